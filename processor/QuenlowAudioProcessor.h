@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "GainComputer.h"
+
+#include <atomic>
+
+/** The effect as the plug-in framework sees it: buses, parameters, latency and the
+    per-block hand-over to the dynamics engine. The editor reads `parameters`, `meters`
+    and `gainChangeDb` directly. */
+class QuenlowAudioProcessor : public juce::AudioProcessor
+{
+public:
+    QuenlowAudioProcessor();
+    ~QuenlowAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Reads the plain parameter values into the engine's per-block record. */
+    DynamicsParams snapshotParameters() const noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float> gainChangeDb { 0.0f };
+
+private:
+    float rawValue (const char* parameterId) const noexcept;
+
+    int currentLookaheadSamples = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowAudioProcessor)
+};
