@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "GainComputer.h"
+#include "LevelMeter.h"
 
+#include <array>
 #include <atomic>
 
 /** The effect as the plug-in framework sees it: buses, parameters, latency and the
@@ -44,7 +46,10 @@ public:
     DynamicsParams snapshotParameters() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
+    std::array<LevelMeter, 4> meters; // input, low band, high band, output
     std::atomic<float> gainChangeDb { 0.0f };
+
+    enum MeterIndex { inputMeter = 0, lowMeter = 1, highMeter = 2, outputMeter = 3 };
 
 private:
     float rawValue (const char* parameterId) const noexcept;
