@@ -34,6 +34,9 @@ struct Float4
     friend Float4 min (Float4 a, Float4 b) noexcept { return _mm_min_ps (a.v, b.v); }
     friend Float4 max (Float4 a, Float4 b) noexcept { return _mm_max_ps (a.v, b.v); }
 
+    /** Magnitude of each lane (the sign bit cleared). */
+    friend Float4 abs (Float4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
+
     /** All-ones lanes where the comparison holds. */
     friend Float4 operator<= (Float4 a, Float4 b) noexcept { return _mm_cmple_ps (a.v, b.v); }
     friend Float4 operator< (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }

@@ -1,0 +1,48 @@
+#include "processor/SoftClipOversampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <xmmintrin.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    /** Real-time factor: seconds of audio processed per second of wall time. */
+    void reportRealTime (benchmark::State& state)
+    {
+        state.counters["xRealTime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    }
+
+    /** The 4x soft clipper alone on a stereo block, with the stages designed as the engine
+        designs them. Range(0): peak input level in percent (30 stays almost linear, 400
+        drives the curve hard); the cost is the same by design, no branches on the signal. */
+    void BM_SoftClipStereo (benchmark::State& state)
+    {
+        _mm_setcsr (_mm_getcsr() | 0x8040); // flush-to-zero and denormals-are-zero, as on the audio thread
+
+        SoftClipOversampler clipper;
+        clipper.firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
+        clipper.secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+
+        const float peak = (float) state.range (0) / 100.0f;
+        juce::Random random (1);
+        juce::AudioBuffer<float> source (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < blockSize; ++k)
+                source.setSample (c, k, peak * (2.0f * random.nextFloat() - 1.0f));
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (auto _ : state)
+        {
+            block.makeCopyOf (source, true);
+            clipper.process (block, 2);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+        reportRealTime (state);
+    }
+}
+
+BENCHMARK (BM_SoftClipStereo)->Arg (30)->Arg (400);

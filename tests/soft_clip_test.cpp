@@ -1,0 +1,236 @@
+#include "processor/SoftClipOversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    struct StageDesign
+    {
+        const char* name;
+        float upWidth, upStopbandDb, downWidth, downStopbandDb;
+        int upDirect, upDelayed, downDirect, downDelayed;
+    };
+
+    // The clipper's two stages as the engine designs them, with the section counts the
+    // half-band designer yields for them (filter orders 15 and 13, then 11 and 9).
+    const StageDesign stageDesigns[] = {
+        { "first stage", 0.05f, -90.0f, 0.06f, -75.0f, 4, 3, 3, 3 },
+        { "second stage", 0.1f, -80.0f, 0.12f, -65.0f, 3, 2, 2, 2 },
+    };
+
+    void prepareAsEngineDoes (SoftClipOversampler& clipper)
+    {
+        const auto& first = stageDesigns[0];
+        const auto& second = stageDesigns[1];
+        clipper.firstStage.prepare (first.upWidth, first.upStopbandDb, first.downWidth, first.downStopbandDb);
+        clipper.secondStage.prepare (second.upWidth, second.upStopbandDb, second.downWidth, second.downStopbandDb);
+    }
+
+    /** The curve written out in double precision: clamp to +-16, then
+        x (c0 + c0 |x| + c2 x^2 + c3 |x|^3) / (d0 + (|x| + e x^2)(d0 + x^2)). */
+    double closedFormShape (double u)
+    {
+        const double x = std::clamp (u, -16.0, 16.0);
+        const double a = std::abs (x);
+        const double numerator = x * (2.45550752 + 2.45550752 * a + 0.893229842 * x * x + 0.821226656 * a * a * a);
+        const double denominator = 2.44506645 + (a + 0.814642727 * x * x) * (2.44506645 + x * x);
+        return numerator / denominator;
+    }
+
+    float shape (float u)
+    {
+        return softClipShape (Float4 (u))[0];
+    }
+
+    juce::AudioBuffer<float> stereoNoise (int numSamples, float amplitude, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < numSamples; ++k)
+                buffer.setSample (c, k, amplitude * (2.0f * random.nextFloat() - 1.0f));
+        return buffer;
+    }
+
+    std::vector<float> clipMono (const std::vector<float>& input)
+    {
+        SoftClipOversampler clipper;
+        prepareAsEngineDoes (clipper);
+        juce::AudioBuffer<float> buffer (1, (int) input.size());
+        std::copy (input.begin(), input.end(), buffer.getWritePointer (0));
+        clipper.process (buffer, 1);
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    }
+
+    /** Gain and delay (in samples) of a sine of `cyclesPerSample` through a fresh clipper,
+        from the output's correlation with sine and cosine over whole periods after settling. */
+    struct SineResponse { double gain, delay; float peak; };
+
+    SineResponse sineThroughClipper (float amplitude, double cyclesPerSample, int settle, int measure)
+    {
+        const double w = juce::MathConstants<double>::twoPi * cyclesPerSample;
+        std::vector<float> input ((size_t) (settle + measure));
+        for (size_t k = 0; k < input.size(); ++k)
+            input[k] = amplitude * (float) std::sin (w * (double) k);
+
+        const auto output = clipMono (input);
+
+        double inPhase = 0.0, quadrature = 0.0;
+        float peak = 0.0f;
+        for (int k = settle; k < settle + measure; ++k)
+        {
+            inPhase += output[(size_t) k] * std::sin (w * k);
+            quadrature += output[(size_t) k] * std::cos (w * k);
+            peak = std::max (peak, std::abs (output[(size_t) k]));
+        }
+        inPhase *= 2.0 / measure;
+        quadrature *= 2.0 / measure;
+
+        // y = g sin (w (k - D)) = g cos (w D) sin (w k) - g sin (w D) cos (w k)
+        return { std::hypot (inPhase, quadrature) / amplitude, std::atan2 (-quadrature, inPhase) / w, peak };
+    }
+}
+
+TEST (SoftClip, HalfbandDesignsHaveTheExpectedDirectAndDelayedSections)
+{
+    using Design = juce::dsp::FilterDesign<float>;
+
+    for (const auto& d : stageDesigns)
+    {
+        HalfbandStage stage;
+        stage.prepare (d.upWidth, d.upStopbandDb, d.downWidth, d.downStopbandDb);
+
+        EXPECT_EQ (stage.upDirectCount, d.upDirect) << d.name;
+        EXPECT_EQ ((int) stage.upCoefficients.size() - stage.upDirectCount, d.upDelayed) << d.name;
+        EXPECT_EQ (stage.downDirectCount, d.downDirect) << d.name;
+        EXPECT_EQ ((int) stage.downCoefficients.size() - stage.downDirectCount, d.downDelayed) << d.name;
+        EXPECT_EQ (stage.upState.size(), stage.upCoefficients.size()) << d.name;
+        EXPECT_EQ (stage.downState.size(), stage.downCoefficients.size()) << d.name;
+
+        // The designer's alphas alternate between the paths: even ones form the direct path,
+        // odd ones the delayed path. The list holds them path by path.
+        const auto design = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (d.upWidth, d.upStopbandDb);
+        std::vector<float> expected;
+        for (int i = 0; i < design.alpha.size(); i += 2)
+            expected.push_back ((float) design.alpha[i]);
+        for (int i = 1; i < design.alpha.size(); i += 2)
+            expected.push_back ((float) design.alpha[i]);
+        EXPECT_EQ (stage.upCoefficients, expected) << d.name;
+    }
+}
+
+TEST (SoftClip, ShapeFollowsItsClosedFormAndReferenceFigures)
+{
+    for (float u = -120.0f; u <= 120.0f; u += 0.0625f)
+        EXPECT_NEAR (shape (u), closedFormShape (u), 2.0e-6 * std::max (1.0, std::abs (closedFormShape (u)))) << "u = " << u;
+
+    struct { float u, expected, tolerance; } figures[] = {
+        { 1.0f, 0.76184f, 1.0e-5f },
+        { 2.0f, 0.96372f, 1.0e-5f },
+        { 16.0f, 1.0019f, 1.0e-4f },
+    };
+    for (const auto& f : figures)
+        EXPECT_NEAR (shape (f.u), f.expected, f.tolerance) << "u = " << f.u;
+
+    EXPECT_NEAR (shape (1.0e-5f) / 1.0e-5f, 2.45550752 / 2.44506645, 1.0e-5);
+    EXPECT_NEAR (shape (1.0e-5f) / 1.0e-5f, 1.00427, 1.0e-5);
+
+    for (float beyond : { 16.5f, 100.0f, 1.0e9f })
+        EXPECT_EQ (shape (beyond), shape (16.0f)) << "u = " << beyond;
+}
+
+TEST (SoftClip, ShapeIsOddLaneByLane)
+{
+    for (float u = 0.0f; u <= 40.0f; u += 0.01f)
+        EXPECT_EQ (shape (-u), -shape (u)) << "u = " << u;
+
+    const Float4 mixed = softClipShape (Float4 (0.5f, -3.0f, 1.0e-3f, -200.0f));
+    const float lanes[] = { 0.5f, -3.0f, 1.0e-3f, -200.0f };
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ (mixed[lane], shape (lanes[lane])) << "lane " << lane;
+}
+
+TEST (SoftClip, QuietSlowSinePassesWithSmallSignalGainAndAboutFourAndAHalfSamplesDelay)
+{
+    // 0.002 cycles per sample is 96 Hz at 48 kHz; 500-sample periods, ten of them measured.
+    const auto r = sineThroughClipper (1.0e-3f, 0.002, 2000, 5000);
+    EXPECT_NEAR (r.gain, 2.45550752 / 2.44506645, 2.0e-5);
+    EXPECT_NEAR (r.delay, 4.43, 0.01);
+}
+
+TEST (SoftClip, FullScaleSlowSinePeaksNearTheCurvesValueAtOne)
+{
+    const auto r = sineThroughClipper (1.0f, 0.002, 2000, 5000);
+    EXPECT_NEAR (r.peak, closedFormShape (1.0), 5.0e-4);
+    EXPECT_NEAR (r.peak, 0.762f, 1.0e-3f);
+}
+
+TEST (SoftClip, ResetOrNewDesignReturnsToTheFreshFilterState)
+{
+    const auto input = stereoNoise (700, 3.0f, 7);
+
+    SoftClipOversampler fresh;
+    prepareAsEngineDoes (fresh);
+    auto expected = input;
+    fresh.process (expected, 2);
+
+    for (bool redesign : { false, true })
+    {
+        SoftClipOversampler used;
+        prepareAsEngineDoes (used);
+        auto history = stereoNoise (300, 2.0f, 11);
+        used.process (history, 2);
+
+        if (redesign)
+            prepareAsEngineDoes (used);
+        else
+            used.reset();
+
+        juce::AudioBuffer<float> silence (2, 64);
+        silence.clear();
+        used.process (silence, 2);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < silence.getNumSamples(); ++k)
+                ASSERT_EQ (silence.getSample (c, k), 0.0f) << (redesign ? "redesign" : "reset");
+
+        auto output = input;
+        used.process (output, 2);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < output.getNumSamples(); ++k)
+                ASSERT_EQ (output.getSample (c, k), expected.getSample (c, k)) << (redesign ? "redesign" : "reset");
+    }
+}
+
+TEST (SoftClip, ChannelsStayApartAndMonoWritesOnlyChannelZero)
+{
+    const auto input = stereoNoise (600, 2.5f, 3);
+
+    SoftClipOversampler stereo;
+    prepareAsEngineDoes (stereo);
+    auto stereoOutput = input;
+    stereo.process (stereoOutput, 2);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const std::vector<float> channel (input.getReadPointer (c), input.getReadPointer (c) + input.getNumSamples());
+        const auto alone = clipMono (channel);
+        for (int k = 0; k < input.getNumSamples(); ++k)
+            ASSERT_EQ (stereoOutput.getSample (c, k), alone[(size_t) k]) << "channel " << c;
+    }
+
+    SoftClipOversampler mono;
+    prepareAsEngineDoes (mono);
+    auto monoOutput = input;
+    mono.process (monoOutput, 1);
+
+    const std::vector<float> channel0 (input.getReadPointer (0), input.getReadPointer (0) + input.getNumSamples());
+    const auto alone = clipMono (channel0);
+    for (int k = 0; k < input.getNumSamples(); ++k)
+    {
+        ASSERT_EQ (monoOutput.getSample (0, k), alone[(size_t) k]);
+        ASSERT_EQ (monoOutput.getSample (1, k), input.getSample (1, k));
+    }
+}
