@@ -1,0 +1,124 @@
+// Paint time of the panel's meters, glows and transfer display at 1x (design size) and 2x.
+// The editor repaints every 33 ms, so each must stay far below that.
+
+#include "editor/Colours.h"
+#include "editor/widgets/QuenlowGainMeter.h"
+#include "editor/widgets/QuenlowMeterBloom.h"
+#include "editor/widgets/QuenlowTransferDisplay.h"
+#include "editor/widgets/QuenlowVuMeter.h"
+#include "processor/QuenlowAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    /** A processor with busy readings, so that segments, peaks, glows and dots all draw. */
+    struct BusyProcessor
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        QuenlowAudioProcessor processor;
+
+        BusyProcessor()
+        {
+            const float levels[] { -4.0f, -20.0f, -33.0f, -9.0f };
+            for (size_t i = 0; i < processor.meters.size(); ++i)
+            {
+                processor.meters[i].levelDb.store (levels[i]);
+                processor.meters[i].peakDb.store (levels[i] + 3.0f);
+            }
+            processor.gainChangeDb.store (-9.0f);
+        }
+    };
+
+    void paintRepeatedly (benchmark::State& state, juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            component.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        }
+        state.SetLabel ((juce::String (component.getWidth()) + " x " + juce::String (component.getHeight()) + " px").toStdString());
+    }
+
+    void BM_LevelMeter (benchmark::State& state)
+    {
+        BusyProcessor busy;
+        QuenlowVuMeter meter (busy.processor, 0, accentAmber, "DRY");
+        const int scale = (int) state.range (0);
+        meter.setSize (52 * scale, 248 * scale);
+        paintRepeatedly (state, meter);
+    }
+
+    void BM_GainMeter (benchmark::State& state)
+    {
+        BusyProcessor busy;
+        QuenlowGainMeter meter (busy.processor);
+        const int scale = (int) state.range (0);
+        meter.setSize (104 * scale, 248 * scale);
+        paintRepeatedly (state, meter);
+    }
+
+    void BM_MeterBloom (benchmark::State& state)
+    {
+        BusyProcessor busy;
+        QuenlowMeterBloom bloom (busy.processor, 1, 0, accentCyan);
+        const int scale = (int) state.range (0);
+        bloom.setSize ((104 + 48) * scale, (248 + 48) * scale);
+        paintRepeatedly (state, bloom);
+    }
+
+    void BM_TransferDisplay (benchmark::State& state)
+    {
+        BusyProcessor busy;
+        QuenlowTransferDisplay display (busy.processor);
+        const int scale = (int) state.range (0);
+        display.setSize (240 * scale, 248 * scale);
+        paintRepeatedly (state, display);
+    }
+
+    /** All ten of these widgets at their places on the panel, painted as one repaint would. */
+    void BM_AllMeterWidgetsOnPanel (benchmark::State& state)
+    {
+        BusyProcessor busy;
+        auto& p = busy.processor;
+        const int scale = (int) state.range (0);
+
+        juce::Component panel;
+        panel.setSize (designWidth * scale, designHeight * scale);
+
+        QuenlowVuMeter input (p, 0, accentAmber, "DRY"), low (p, 1, accentAmber, "LOW"),
+                       high (p, 2, accentCyan, "HIGH"), output (p, 3, accentCyan, "WET");
+        QuenlowGainMeter gain (p);
+        QuenlowTransferDisplay transfer (p);
+        QuenlowMeterBloom blooms[] { { p, 0, 0, accentAmber }, { p, 0, 1, accentAmber }, { p, 0, 2, accentCyan },
+                                     { p, 1, 0, accentCyan }, { p, 0, 3, accentCyan } };
+        for (auto& bloom : blooms)
+            panel.addAndMakeVisible (bloom);
+
+        const auto place = [&] (juce::Component& c, int x, int w)
+        {
+            panel.addAndMakeVisible (c);
+            c.setBounds (x * scale, 156 * scale, w * scale, 248 * scale);
+        };
+        place (input, 976, 52);
+        place (low, 28, 52);
+        place (high, 84, 52);
+        place (output, 1032, 52);
+        place (gain, 868, 104);
+        place (transfer, 624, 240);
+
+        juce::Component* meters[] { &input, &low, &high, &gain, &output };
+        for (int i = 0; i < 5; ++i)
+            blooms[i].setBounds (meters[i]->getBounds().expanded (24 * scale));
+
+        paintRepeatedly (state, panel);
+    }
+}
+
+BENCHMARK (BM_LevelMeter)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_GainMeter)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MeterBloom)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TransferDisplay)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_AllMeterWidgetsOnPanel)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

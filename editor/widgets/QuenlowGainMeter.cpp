@@ -1,0 +1,97 @@
+#include "QuenlowGainMeter.h"
+
+#include "MeterPainting.h"
+#include "editor/Colours.h"
+#include "processor/QuenlowAudioProcessor.h"
+
+namespace
+{
+    constexpr float fullScaleDb = 24.0f;   // the bar's range each way from zero
+    constexpr int segmentsPerSide = 8;     // one per 3 dB
+    constexpr float segmentStepDb = fullScaleDb / (float) segmentsPerSide;
+    constexpr float designWidthOfMeter = 104.0f;
+    constexpr float minimumWidthForScale = 72.0f;
+}
+
+QuenlowGainMeter::QuenlowGainMeter (QuenlowAudioProcessor& processor)
+    : audioProcessor (processor)
+{
+    // The shadow reaches below the bounds and the scale labels start left of them.
+    setPaintingIsUnclipped (true);
+}
+
+void QuenlowGainMeter::paint (juce::Graphics& g)
+{
+    using namespace MeterPainting;
+
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float cx = w * 0.5f;
+    const float s = widgetScale (w, designWidthOfMeter);
+
+    drawHousing (g, w, h, accentCyan);
+
+    g.setColour (white.withAlpha ((juce::uint8) 199));
+    g.setFont (boldFont (9.5f * s));
+    g.drawText ("GAIN CHANGE", juce::Rectangle<float> (4.0f * s, 4.0f * s, juce::jmax (w - 8.0f * s, 0.0f), 16.0f * s),
+                juce::Justification::centred);
+
+    const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+
+    const float b = juce::jmax (h - 74.0f, 24.0f);
+    const float half = b * 0.5f;
+    const float zeroRow = half + 34.0f;
+    const juce::Rectangle<float> well (cx - 11.0f, 31.0f, 22.0f, b + 6.0f);
+
+    g.setColour ((gain >= 0.0f ? accentCyan : accentAmber)
+                     .withAlpha (0.085f * juce::jlimit (0.0f, 1.0f, std::abs (gain) / fullScaleDb)));
+    g.drawRoundedRectangle (cx - 15.5f, 28.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+
+    g.setGradientFill (verticalGradient (wellTop, cx, 31.0f, wellBottom, b + 37.0f));
+    g.fillRoundedRectangle (well, 2.5f);
+
+    g.setColour (black.withAlpha ((juce::uint8) 209));
+    g.drawRoundedRectangle (well, 2.5f, 1.1f);
+
+    g.setColour (white.withAlpha ((juce::uint8) 26));
+    g.drawLine (cx - 9.0f, 31.6f, cx + 9.0f, 31.6f, 0.65f);
+
+    // Segment k of each side lights at 3k dB of boost or reduction; the two innermost meet
+    // at the zero row. Segments above the zero row are cyan, those below amber.
+    const float segmentHeight = (half - 14.0f) / (float) segmentsPerSide;
+    const float pitch = segmentHeight + 2.0f;
+    const auto drawGainSegment = [&] (float y, bool lit)
+    {
+        const bool aboveZero = zeroRow > y + segmentHeight * 0.5f;
+        drawSegment (g, cx - 8.0f, y, segmentHeight, aboveZero ? accentCyan : accentAmber, lit, false);
+    };
+
+    for (int k = 1; k <= segmentsPerSide; ++k)
+    {
+        const float step = segmentStepDb * (float) k;
+        drawGainSegment (zeroRow + 2.0f - (float) k * pitch, gain >= step);
+        drawGainSegment (zeroRow + (float) (k - 1) * pitch, gain <= -step);
+    }
+
+    g.setColour (white.withAlpha ((juce::uint8) 189));
+    g.drawLine (cx - 10.0f, zeroRow, cx + 10.0f, zeroRow, 1.0f);
+
+    g.setColour (white.withAlpha ((juce::uint8) 235));
+    g.setFont (boldFont (16.0f * s));
+    g.drawText (juce::String ((double) gain, 1) + " dB", juce::Rectangle<float> (0.0f, b + 34.0f + 8.0f * s, w, 22.0f * s),
+                juce::Justification::centred);
+
+    if (w >= minimumWidthForScale)
+    {
+        g.setColour (white.withAlpha ((juce::uint8) 194));
+        g.setFont (plainFont (9.5f * s));
+        for (int v : { 24, 12, 0, -12, -24 })
+        {
+            const float row = zeroRow - ((float) v / fullScaleDb) * half;
+            g.drawText (juce::String (v),
+                        juce::Rectangle<int> ((int) (-s), (int) (row - 5.0f * s),
+                                              (int) (cx - 8.0f - 5.0f * s), (int) (10.0f * s)),
+                        juce::Justification::right);
+        }
+    }
+}

@@ -1,0 +1,111 @@
+#include "QuenlowVuMeter.h"
+
+#include "MeterPainting.h"
+#include "editor/Colours.h"
+#include "processor/QuenlowAudioProcessor.h"
+
+namespace
+{
+    // The level axis is linear in dB from -60 dB at the bottom of the bar to +6 dB at its top.
+    constexpr float axisBottomDb = -60.0f;
+    constexpr float axisRangeDb = 66.0f;
+    constexpr int numSegments = 16;
+    constexpr float hotLevelDb = -12.0f; // above this the meter turns amber
+    constexpr float designWidthOfMeter = 52.0f;
+    const juce::Colour peakRed { 0xffff3b30 };
+}
+
+QuenlowVuMeter::QuenlowVuMeter (QuenlowAudioProcessor& processor, int meterIndexToShow,
+                                juce::Colour meterColour, juce::String meterCaption)
+    : audioProcessor (processor),
+      meterIndex (meterIndexToShow),
+      colour (meterColour),
+      caption (std::move (meterCaption))
+{
+    jassert (meterIndex >= 0 && meterIndex < (int) audioProcessor.meters.size());
+    // The shadow reaches below the bounds and the scale labels start left of them.
+    setPaintingIsUnclipped (true);
+}
+
+QuenlowVuMeter::~QuenlowVuMeter() = default;
+
+void QuenlowVuMeter::paint (juce::Graphics& g)
+{
+    using namespace MeterPainting;
+
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float cx = w * 0.5f;
+    const float s = widgetScale (w, designWidthOfMeter);
+
+    drawHousing (g, w, h, colour);
+
+    g.setColour (white.withAlpha ((juce::uint8) 199));
+    g.setFont (boldFont (9.5f * s));
+    g.drawText (caption, juce::Rectangle<float> (3.0f * s, 3.0f * s, juce::jmax (w - 6.0f * s, 0.0f), 15.0f * s),
+                juce::Justification::centred);
+
+    const auto& meter = audioProcessor.meters[(size_t) meterIndex];
+    const float level = meter.levelDb.load (std::memory_order_relaxed);
+
+    const float b = juce::jmax (h - 56.0f, 18.0f);
+    const juce::Rectangle<float> well (cx - 6.0f, 30.0f, 22.0f, b + 6.0f);
+
+    const float levelFraction = juce::jlimit (0.0f, 1.0f, (level - axisBottomDb) / axisRangeDb);
+    g.setColour ((level > hotLevelDb ? accentAmber : colour).withAlpha (0.085f * levelFraction));
+    g.drawRoundedRectangle (cx - 10.5f, 27.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+
+    g.setGradientFill (verticalGradient (wellTop, cx + 5.0f, 30.0f, wellBottom, b + 36.0f));
+    g.fillRoundedRectangle (well, 2.5f);
+
+    g.setColour (black.withAlpha ((juce::uint8) 209));
+    g.drawRoundedRectangle (well, 2.5f, 1.1f);
+
+    g.setColour (white.withAlpha ((juce::uint8) 26));
+    g.drawLine (cx - 4.0f, 30.6f, cx + 14.0f, 30.6f, 0.65f);
+
+    g.setColour (accentCyan.withAlpha ((juce::uint8) 14));
+    g.drawLine (cx - 5.4f, 32.0f, cx - 5.4f, b + 34.0f, 0.65f);
+
+    // Segments from the bottom up; each lights at its own threshold and is coloured by it.
+    const float segmentHeight = (b - 30.0f) / (float) numSegments;
+    for (int i = 1; i <= numSegments; ++i)
+    {
+        const float threshold = axisRangeDb * (float) i / (float) numSegments + axisBottomDb;
+        const float y = b + 35.0f - (float) i * (segmentHeight + 2.0f);
+        drawSegment (g, cx - 3.0f, y, segmentHeight, threshold > hotLevelDb ? accentAmber : accentCyan,
+                     level >= threshold, true);
+    }
+
+    const float peak = meter.peakDb.load (std::memory_order_relaxed);
+    const float peakRow = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (peak - axisBottomDb) / axisRangeDb);
+    const float nearClip = juce::jlimit (0.0f, 1.0f, (peak + 6.0f) / 6.0f);
+    const bool peakIsHot = peak > -6.0f;
+    const juce::Colour peakColour = peakIsHot ? accentAmber.interpolatedWith (peakRed, nearClip) : white;
+
+    if (peakIsHot)
+    {
+        const float glow = 0.11f + 0.15f * nearClip;
+        g.setColour (peakColour.withAlpha (0.22f * glow));
+        g.fillRoundedRectangle (cx - 11.0f, 29.0f, 32.0f, b + 8.0f, 4.0f);
+        g.setColour (peakColour.withAlpha (glow));
+        g.fillRoundedRectangle (cx - 7.0f, peakRow - 2.4f, 24.0f, 4.8f, 2.0f);
+    }
+
+    g.setColour (peakColour.withAlpha ((juce::uint8) 240));
+    g.drawLine (cx - 4.0f, peakRow, cx + 14.0f, peakRow, 1.15f);
+
+    if (w >= designWidthOfMeter)
+    {
+        g.setColour (white.withAlpha ((juce::uint8) 194));
+        g.setFont (plainFont (9.5f * s));
+        for (int v : { 6, 0, -12, -24, -48 })
+        {
+            const float row = b + 33.0f - ((float) v - axisBottomDb) * b / axisRangeDb;
+            g.drawText (juce::String (v),
+                        juce::Rectangle<int> ((int) (-3.0f * s), (int) (row - 5.0f * s),
+                                              (int) (cx - 3.0f - 3.0f * s), (int) (10.0f * s)),
+                        juce::Justification::right);
+        }
+    }
+}
