@@ -35,8 +35,9 @@ public:
     static juce::File getPresetFile (const juce::String& name);
 
     /** True when a name stays inside the presets folder: not empty, no root or drive
-        prefix, and no segment (between "/" or "\" separators) made only of dots and
-        spaces, such as "..". Spaces, dots inside a segment and sub-folders are fine. */
+        prefix, and no segment (between "/" or "\" separators) of dots alone, such as ".."
+        or ".. " (Windows drops trailing dots and spaces). Spaces, dots within a name and
+        sub-folders are fine. */
     static bool isContainedPresetName (const juce::String& name);
 
     static bool isUserPreset (const juce::String& name);
