@@ -6,7 +6,8 @@ QuenlowAudioProcessor::QuenlowAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Quenlow", createParameterLayout())
+      parameters (*this, nullptr, "Quenlow", createParameterLayout()),
+      presetManager (parameters)
 {
 }
 
@@ -83,16 +84,40 @@ void QuenlowAudioProcessor::setCurrentProgram (int) {}
 const juce::String QuenlowAudioProcessor::getProgramName (int) { return "Default"; }
 void QuenlowAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+namespace
+{
+    // Carries the current preset's name in the saved state only; the live state never holds it.
+    const juce::Identifier currentPresetAttribute ("quenlowCurrentPreset");
+}
+
 void QuenlowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    auto state = parameters.copyState();
+    state.setProperty (currentPresetAttribute, presetManager.getPresetNameForState (state), nullptr);
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData); // magic, length, one-line XML, trailing zero
 }
 
 void QuenlowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Refuses a blob that is too short, has another magic or a length <= 0, or whose text
+    // is not XML; such a blob changes nothing.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! PresetManager::holdsUsableValues (state))
+        return;
+
+    const auto presetName = state.getProperty (currentPresetAttribute).toString();
+    state.removeProperty (currentPresetAttribute, nullptr);
+
+    parameters.replaceState (state);
+    presetManager.restoreCurrentPresetName (presetName);
 }
 
 bool QuenlowAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,7 @@
 
 #include "GainComputer.h"
 #include "LevelMeter.h"
+#include "PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -46,6 +47,7 @@ public:
     DynamicsParams snapshotParameters() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
     std::array<LevelMeter, 4> meters; // input, low band, high band, output
     std::atomic<float> gainChangeDb { 0.0f };
 

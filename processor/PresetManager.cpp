@@ -1,0 +1,221 @@
+#include "PresetManager.h"
+
+#include "FactoryPresets.h"
+
+#include <cmath>
+
+namespace
+{
+    /** Presets once saved or stored under another name. The constructor moves their files;
+        restoring a saved state maps the names. */
+    struct FormerName
+    {
+        const char* formerName;
+        const char* currentName;
+    };
+
+    constexpr FormerName formerNames[] = {
+        { "Factory/07 Add the Peas", "Factory/07 Add the Peaks" },
+        { "Hard limiter", "Factory/08 Hard limiter" },
+        { "Soft-knee Dual Band Compression", "Factory/09 Soft-knee Dual Band Compression" },
+    };
+
+    void applyFactoryValues (juce::AudioProcessorValueTreeState& parameters, const FactoryPreset& preset)
+    {
+        for (int i = 0; i < numPresetParameters; ++i)
+        {
+            if (auto* parameter = parameters.getParameter (presetParameterIds[(size_t) i]))
+            {
+                const auto& range = parameter->getNormalisableRange();
+                parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (preset.values[i])));
+            }
+        }
+    }
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState)
+    : parameters (parameterState),
+      defaultState (parameterState.copyState())
+{
+    takeSnapshot();
+
+    const auto folder = getPresetsFolder();
+
+    if (folder != juce::File())
+        folder.createDirectory();
+
+    for (const auto& names : formerNames)
+        renameLegacyPresetFile (names.formerName, names.currentName);
+}
+
+bool PresetManager::holdsUsableValues (const juce::ValueTree& state)
+{
+    static const juce::Identifier valueProperty ("value");
+
+    for (const auto& child : state)
+        if (child.hasProperty (valueProperty) && std::isnan ((double) child.getProperty (valueProperty)))
+            return false;
+
+    return true;
+}
+
+//==============================================================================
+void PresetManager::setCurrent (const juce::String& name, const juce::ValueTree& newSnapshot)
+{
+    const std::lock_guard<std::mutex> guard (currentLock);
+    currentPresetName = name;
+    snapshot = newSnapshot;
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const std::lock_guard<std::mutex> guard (currentLock);
+    return currentPresetName;
+}
+
+void PresetManager::takeSnapshot()
+{
+    const auto state = parameters.copyState();
+
+    const std::lock_guard<std::mutex> guard (currentLock);
+    snapshot = state;
+}
+
+bool PresetManager::isModified() const
+{
+    const auto snapshotNow = getCurrentNameAndSnapshot().second;
+
+    // A snapshot is never changed once taken, only replaced, so it is compared outside the lock.
+    return snapshotNow.isValid() && ! parameters.copyState().isEquivalentTo (snapshotNow);
+}
+
+juce::String PresetManager::getPresetNameForState (const juce::ValueTree& stateCopy) const
+{
+    const auto [name, snapshotNow] = getCurrentNameAndSnapshot();
+    const bool modified = snapshotNow.isValid() && ! stateCopy.isEquivalentTo (snapshotNow);
+    return modified ? juce::String() : name;
+}
+
+std::pair<juce::String, juce::ValueTree> PresetManager::getCurrentNameAndSnapshot() const
+{
+    const std::lock_guard<std::mutex> guard (currentLock);
+    return { currentPresetName, snapshot };
+}
+
+//==============================================================================
+void PresetManager::loadPreset (const juce::String& name)
+{
+    if (name == defaultPresetName)
+    {
+        initialisePreset();
+        return;
+    }
+
+    if (isContainedPresetName (name))
+    {
+        if (auto xml = readPresetFile (getPresetFile (name)))
+        {
+            auto state = juce::ValueTree::fromXml (*xml);
+
+            if (holdsUsableValues (state))
+            {
+                parameters.replaceState (state);
+                setCurrent (name, parameters.copyState());
+                return;
+            }
+        }
+    }
+
+    loadFactoryPreset (name);
+}
+
+bool PresetManager::loadFactoryPreset (const juce::String& name)
+{
+    const auto* preset = findFactoryPreset (name);
+
+    if (preset == nullptr)
+        return false;
+
+    parameters.replaceState (defaultState.createCopy());
+    applyFactoryValues (parameters, *preset);
+    setCurrent (preset->name, parameters.copyState());
+    return true;
+}
+
+void PresetManager::initialisePreset()
+{
+    parameters.replaceState (defaultState.createCopy());
+    setCurrent (defaultPresetName, defaultState.createCopy());
+}
+
+void PresetManager::savePreset (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty() || trimmed == defaultPresetName || ! isContainedPresetName (trimmed))
+        return;
+
+    const auto file = getPresetFile (trimmed);
+    const auto state = parameters.copyState();
+
+    if (file != juce::File())
+    {
+        file.getParentDirectory().createDirectory();
+        writePresetFile (file, state); // a failed write keeps the former file; the name still becomes current
+    }
+
+    setCurrent (trimmed, state);
+}
+
+bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
+{
+    const auto trimmed = newName.trim();
+
+    if (! isUserPreset (oldName) || trimmed.isEmpty() || trimmed == defaultPresetName)
+        return false;
+
+    const auto newFile = getPresetFile (trimmed);
+
+    if (newFile == juce::File() || newFile.existsAsFile())
+        return false;
+
+    newFile.getParentDirectory().createDirectory();
+
+    if (! getPresetFile (oldName).moveFileTo (newFile))
+        return false;
+
+    const auto state = parameters.copyState();
+
+    const std::lock_guard<std::mutex> guard (currentLock);
+
+    if (currentPresetName == oldName)
+        currentPresetName = trimmed;
+
+    snapshot = state;
+    return true;
+}
+
+bool PresetManager::deletePreset (const juce::String& name)
+{
+    if (! isUserPreset (name))
+        return false;
+
+    if (! getPresetFile (name).deleteFile())
+        return false;
+
+    if (getCurrentPresetName() == name)
+        initialisePreset();
+
+    return true;
+}
+
+void PresetManager::restoreCurrentPresetName (const juce::String& name)
+{
+    auto restored = name.isEmpty() ? juce::String (defaultPresetName) : name;
+
+    for (const auto& names : formerNames)
+        if (name == names.formerName)
+            restored = names.currentName;
+
+    setCurrent (restored, parameters.copyState());
+}

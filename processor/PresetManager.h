@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <mutex>
+#include <utility>
+
+/** Named presets on top of the processor's parameter state: "Default" (every parameter at
+    its default), the nine factory presets, and user presets stored as XML files in the
+    presets folder, named by their path relative to that folder without ".xml".
+
+    Runs on the message thread (panel) and on the host's state save/restore threads, never
+    on the audio thread. The current name and the snapshot are guarded by a lock of the
+    manager's own, held only to read or swap them: never while files are touched, never
+    around a call into the parameter state, so it cannot deadlock with the parameter state's
+    own lock. */
+class PresetManager
+{
+public:
+    explicit PresetManager (juce::AudioProcessorValueTreeState& parameterState);
+
+    static constexpr const char* defaultPresetName = "Default";
+
+    //==============================================================================
+    // Names, files and the folder. These depend only on their arguments and the disk.
+
+    /** "Default", the factory names and every user preset, sorted ignoring case. */
+    static juce::StringArray getAllPresetNames();
+
+    /** <application data>/Quenlow/Presets. */
+    static juce::File getPresetsFolder();
+
+    /** The file of a user preset name, or an empty File when the name would lead outside
+        the presets folder (see isContainedPresetName). */
+    static juce::File getPresetFile (const juce::String& name);
+
+    /** True when a name stays inside the presets folder: not empty, no root or drive
+        prefix, and no segment (between "/" or "\" separators) of dots alone, such as ".."
+        or ".. " (Windows drops trailing dots and spaces). Spaces, dots within a name and
+        sub-folders are fine. */
+    static bool isContainedPresetName (const juce::String& name);
+
+    static bool isUserPreset (const juce::String& name);
+    static bool isFactoryOrDefault (const juce::String& name);
+
+    /** The name as the panel shows it: factory names lose "Factory/NN ". */
+    static juce::String getDisplayName (const juce::String& name);
+
+    /** Moves the file saved under a former preset name to its current name, unless a file
+        of the current name exists already. */
+    static void renameLegacyPresetFile (const juce::String& oldName, const juce::String& newName);
+
+    /** False when a parameter value in the tree reads as not-a-number; such a state would
+        poison the audio path, so it is refused like XML that does not parse. */
+    static bool holdsUsableValues (const juce::ValueTree& state);
+
+    //==============================================================================
+    // Operations on the current preset.
+
+    void loadPreset (const juce::String& name);
+    bool loadFactoryPreset (const juce::String& name);
+    void initialisePreset();
+    void savePreset (const juce::String& name);
+    bool renamePreset (const juce::String& oldName, const juce::String& newName);
+    bool deletePreset (const juce::String& name);
+
+    void takeSnapshot();
+    bool isModified() const;
+
+    /** Sets the name found in a restored state (former names mapped to current ones, an
+        empty name becomes "Default") and takes the snapshot. */
+    void restoreCurrentPresetName (const juce::String& name);
+
+    juce::String getCurrentPresetName() const;
+
+    /** The name to store with a state copy: the current name when the copy equals the
+        snapshot, otherwise empty. Name and snapshot are read together, so a preset load
+        racing a state save can never pair one preset's name with another's values. */
+    juce::String getPresetNameForState (const juce::ValueTree& stateCopy) const;
+
+private:
+    /** Makes `name` current with `newSnapshot` as its unmodified state. */
+    void setCurrent (const juce::String& name, const juce::ValueTree& newSnapshot);
+
+    std::pair<juce::String, juce::ValueTree> getCurrentNameAndSnapshot() const;
+
+    /** The parsed document of an existing preset file, or nullptr. */
+    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+    /** Writes a state as a preset file; an existing file is replaced whole or not at all. */
+    static bool writePresetFile (const juce::File& file, const juce::ValueTree& state);
+
+    juce::AudioProcessorValueTreeState& parameters;
+    const juce::ValueTree defaultState;
+    juce::ValueTree snapshot;
+    juce::String currentPresetName { defaultPresetName };
+    mutable std::mutex currentLock; // guards snapshot and currentPresetName only
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};

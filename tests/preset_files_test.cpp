@@ -1,0 +1,276 @@
+// The presets folder on disk: where it is, the exact text of a saved preset, the listing,
+// the moves of files saved under former names, broken files, and writes that fail.
+
+#include "support/PresetTestSupport.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace quenlow_test;
+
+namespace
+{
+    const juce::StringArray builtInNames {
+        "Default",
+        "Factory/01 Dual Soft Compression",
+        "Factory/02 Dual Gnarly Compression",
+        "Factory/03 Single Vocal Leveller",
+        "Factory/04 Dual Noise Gate",
+        "Factory/05 Single Noise Gate",
+        "Factory/06 Keep the Peaks",
+        "Factory/07 Add the Peaks",
+        "Factory/08 Hard limiter",
+        "Factory/09 Soft-knee Dual Band Compression",
+    };
+
+    const char* const minimalPreset = "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/></Quenlow>";
+
+    /** Caps the size of any file this process writes, so a write fails part-way as it would
+        on a full disk. The signal that would end the process is ignored meanwhile. */
+    class FileSizeLimit
+    {
+    public:
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &saved);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limited = saved;
+            limited.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &saved);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit saved {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    using PresetFiles = PresetsFolderTest;
+}
+
+TEST_F (PresetFiles, FolderIsInTheApplicationDataFolderAndMadeByEachProcessor)
+{
+    const auto expected = home().getChildFile (".config/Quenlow/Presets"); // where the framework keeps application data on Linux
+    EXPECT_EQ (PresetManager::getPresetsFolder(), expected);
+    EXPECT_FALSE (expected.exists());
+
+    QuenlowAudioProcessor processor;
+    EXPECT_TRUE (expected.isDirectory());
+}
+
+TEST_F (PresetFiles, SavedPresetIsTheFrameworksXmlTextByteForByte)
+{
+    QuenlowAudioProcessor processor;
+    setPlain (processor, "threshold", -24.5f);
+    setPlain (processor, "mode", 1.0f);
+    setPlain (processor, "clip", 0.0f);
+    setPlain (processor, "attack", 25.0f); // the default, 12, sits between two floats after normalising
+    processor.presetManager.savePreset ("Exact");
+
+    // The parameter state keeps its children sorted by parameter ID.
+    const char* const expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<Quenlow>\r\n"
+        "  <PARAM id=\"attack\" value=\"25.0\"/>\r\n"
+        "  <PARAM id=\"bandFocus\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"clip\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"crossover\" value=\"220.0\"/>\r\n"
+        "  <PARAM id=\"direction\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"knee\" value=\"6.0\"/>\r\n"
+        "  <PARAM id=\"lookahead\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"makeup\" value=\"100.0\"/>\r\n"
+        "  <PARAM id=\"mode\" value=\"1.0\"/>\r\n"
+        "  <PARAM id=\"ratio\" value=\"3.0\"/>\r\n"
+        "  <PARAM id=\"release\" value=\"160.0\"/>\r\n"
+        "  <PARAM id=\"shape\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"stereoLink\" value=\"1.0\"/>\r\n"
+        "  <PARAM id=\"threshold\" value=\"-24.5\"/>\r\n"
+        "  <PARAM id=\"wet\" value=\"1.0\"/>\r\n"
+        "</Quenlow>\r\n";
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (presetsFolder().getChildFile ("Exact.xml").loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), juce::String (expected));
+    EXPECT_EQ (bytes.getSize(), std::strlen (expected));
+    EXPECT_EQ (filesBelow (presetsFolder()), juce::StringArray ({ "Exact.xml" })); // no temporary file left beside it
+}
+
+TEST_F (PresetFiles, ListingIsDefaultFactoryAndUserNamesSortedIgnoringCase)
+{
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames); // folder missing
+
+    QuenlowAudioProcessor processor; // creates the empty folder
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames);
+
+    const auto folder = presetsFolder();
+    for (const auto* relative : { "bass line.xml", "Amber/Pad.xml", "Zeta.xml", "Factory/07 Add the Peaks.xml",
+                                  "Default.xml", "DEFAULT.xml", "Deep/Er/Still.xml", ".hidden.xml", "notes.txt",
+                                  "FACTORY/01 DUAL SOFT COMPRESSION.xml" })
+        writeTextFile (folder.getChildFile (relative), minimalPreset);
+    folder.getChildFile ("Folder.xml").createDirectory(); // a folder is no preset
+
+    const juce::StringArray expected {
+        ".hidden",
+        "Amber/Pad",
+        "bass line",
+        "Deep/Er/Still",
+        "Default",
+        "Factory/01 Dual Soft Compression",
+        "Factory/02 Dual Gnarly Compression",
+        "Factory/03 Single Vocal Leveller",
+        "Factory/04 Dual Noise Gate",
+        "Factory/05 Single Noise Gate",
+        "Factory/06 Keep the Peaks",
+        "Factory/07 Add the Peaks",
+        "Factory/08 Hard limiter",
+        "Factory/09 Soft-knee Dual Band Compression",
+        "Zeta",
+    };
+    EXPECT_EQ (PresetManager::getAllPresetNames(), expected);
+}
+
+TEST_F (PresetFiles, UpperCaseExtensionIsListedOnlyWhereFileNamesIgnoreCase)
+{
+    writeTextFile (presetsFolder().getChildFile ("Loud.XML"), minimalPreset);
+    EXPECT_EQ (PresetManager::getAllPresetNames().contains ("Loud"), ! juce::File::areFileNamesCaseSensitive());
+}
+
+TEST_F (PresetFiles, DefaultIsNeverReadFromAFile)
+{
+    QuenlowAudioProcessor processor;
+    writeTextFile (presetsFolder().getChildFile ("Default.xml"), minimalPreset);
+    setPlain (processor, "ratio", 5.0f);
+
+    processor.presetManager.loadPreset ("Default");
+    EXPECT_EQ (plainValue (processor, "ratio"), 3.0f);
+    EXPECT_FALSE (PresetManager::isUserPreset ("Default"));
+}
+
+TEST_F (PresetFiles, PresetWithAnotherRootTagLoadsAllTheSame)
+{
+    QuenlowAudioProcessor processor;
+    writeTextFile (presetsFolder().getChildFile ("Foreign.xml"),
+                   "<Elsewhere><PARAM id=\"ratio\" value=\"12.0\"/><PARAM id=\"unknown\" value=\"1.0\"/></Elsewhere>");
+
+    processor.presetManager.loadPreset ("Foreign");
+    EXPECT_EQ (plainValue (processor, "ratio"), 12.0f);
+    EXPECT_EQ (processor.presetManager.getCurrentPresetName(), "Foreign");
+    EXPECT_FALSE (processor.presetManager.isModified());
+}
+
+TEST_F (PresetFiles, BrokenFilesChangeNothingOrFallBackToTheBuiltInValues)
+{
+    const char* const broken[] = {
+        "",
+        "not xml at all",
+        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/>",               // cut short
+        "<Quenlow><PARAM id=\"ratio\" value=\"nan\"/></Quenlow>",        // would poison the audio path
+        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"></Quenlow>",   // mismatched tags
+    };
+
+    for (const auto* text : broken)
+    {
+        SCOPED_TRACE (text);
+        QuenlowAudioProcessor processor;
+        auto& manager = processor.presetManager;
+        writeTextFile (presetsFolder().getChildFile ("Broken.xml"), text);
+        writeTextFile (presetsFolder().getChildFile ("Factory/05 Single Noise Gate.xml"), text);
+        setPlain (processor, "knee", 20.0f);
+        const auto before = processor.parameters.copyState();
+
+        EXPECT_TRUE (PresetManager::getAllPresetNames().contains ("Broken")); // still listed
+        manager.loadPreset ("Broken");
+        EXPECT_TRUE (processor.parameters.copyState().isEquivalentTo (before));
+        EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+        EXPECT_TRUE (manager.isModified());
+
+        manager.loadPreset ("Factory/05 Single Noise Gate");
+        EXPECT_EQ (plainValue (processor, "ratio"), 10.0f);
+        EXPECT_EQ (plainValue (processor, "knee"), 1.0f);
+        EXPECT_EQ (manager.getCurrentPresetName(), "Factory/05 Single Noise Gate");
+        EXPECT_FALSE (std::isnan (plainValue (processor, "ratio")));
+    }
+}
+
+TEST_F (PresetFiles, FailedWriteKeepsTheFormerFileWhole)
+{
+    QuenlowAudioProcessor processor;
+    auto& manager = processor.presetManager;
+    manager.savePreset ("Precious");
+
+    const auto file = presetsFolder().getChildFile ("Precious.xml");
+    const auto former = file.loadFileAsString();
+    ASSERT_GT (former.length(), 200);
+
+    setPlain (processor, "ratio", 9.0f);
+    {
+        const FileSizeLimit limit (100); // the new text cannot be written in full
+        manager.savePreset ("Precious");
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), former);
+    EXPECT_EQ (filesBelow (presetsFolder()), juce::StringArray ({ "Precious.xml" }));
+    // The name still becomes current, as after any attempted save.
+    EXPECT_EQ (manager.getCurrentPresetName(), "Precious");
+    EXPECT_FALSE (manager.isModified());
+}
+
+TEST_F (PresetFiles, OverwriteReplacesTheWholeFile)
+{
+    QuenlowAudioProcessor processor;
+    const auto file = writeTextFile (presetsFolder().getChildFile ("Again.xml"),
+                                     juce::String::repeatedString ("<!-- padding -->\n", 400) + minimalPreset);
+    processor.presetManager.savePreset ("Again");
+
+    const auto text = file.loadFileAsString();
+    EXPECT_FALSE (text.contains ("padding"));
+    EXPECT_TRUE (text.endsWith ("</Quenlow>\r\n"));
+    EXPECT_EQ (filesBelow (presetsFolder()), juce::StringArray ({ "Again.xml" }));
+}
+
+TEST_F (PresetFiles, LegacyFilesMoveToTheirCurrentNamesUnlessThatWouldOverwrite)
+{
+    const struct { const char* former; const char* current; } pairs[] = {
+        { "Factory/07 Add the Peas.xml", "Factory/07 Add the Peaks.xml" },
+        { "Hard limiter.xml", "Factory/08 Hard limiter.xml" },
+        { "Soft-knee Dual Band Compression.xml", "Factory/09 Soft-knee Dual Band Compression.xml" },
+    };
+
+    // Only the former file: it moves.
+    for (const auto& p : pairs)
+        writeTextFile (presetsFolder().getChildFile (p.former), juce::String ("<Quenlow former=\"") + p.former + "\"/>");
+    {
+        QuenlowAudioProcessor processor;
+    }
+    for (const auto& p : pairs)
+    {
+        EXPECT_FALSE (presetsFolder().getChildFile (p.former).exists()) << p.former;
+        EXPECT_TRUE (presetsFolder().getChildFile (p.current).loadFileAsString().contains (p.former)) << p.current;
+    }
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames);
+
+    // Both exist: nothing moves, and the former file is listed under its own name.
+    for (const auto& p : pairs)
+        writeTextFile (presetsFolder().getChildFile (p.former), "<Quenlow again=\"1\"/>");
+    {
+        QuenlowAudioProcessor processor;
+    }
+    for (const auto& p : pairs)
+    {
+        EXPECT_TRUE (presetsFolder().getChildFile (p.former).loadFileAsString().contains ("again")) << p.former;
+        EXPECT_TRUE (presetsFolder().getChildFile (p.current).loadFileAsString().contains (p.former)) << p.current;
+    }
+    const auto names = PresetManager::getAllPresetNames();
+    EXPECT_TRUE (names.contains ("Hard limiter"));
+    EXPECT_TRUE (names.contains ("Soft-knee Dual Band Compression"));
+    EXPECT_TRUE (names.contains ("Factory/07 Add the Peas"));
+    EXPECT_EQ (names.size(), 13);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Shared helpers for the preset and saved-state tests.
+
+#include "processor/PresetManager.h"
+#include "processor/QuenlowAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quenlow_test
+{
+    inline void setPlain (QuenlowAudioProcessor& processor, const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    inline float plainValue (QuenlowAudioProcessor& processor, const char* id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    inline juce::File presetsFolder() { return PresetManager::getPresetsFolder(); }
+
+    inline juce::File writeTextFile (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text, false, false, nullptr);
+        return file;
+    }
+
+    /** Relative paths ("/" between levels) of every file below a folder, sorted. */
+    inline juce::StringArray filesBelow (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            paths.add (f.getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+
+    /** Each test starts and ends with an empty presets folder. The folder lives in the
+        temporary HOME that tests/support/main.cpp sets up; the fixture refuses to wipe
+        anything else. */
+    class PresetsFolderTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { wipeHome(); }
+        void TearDown() override { wipeHome(); }
+
+        static juce::File home() { return juce::File (juce::String (std::getenv ("HOME"))); }
+
+    private:
+        static void wipeHome()
+        {
+            const auto folder = home();
+            ASSERT_TRUE (folder.getFileName().startsWith ("quenlow-test-")) << "refusing to wipe " << folder.getFullPathName();
+            for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+                child.deleteRecursively();
+        }
+    };
+}
