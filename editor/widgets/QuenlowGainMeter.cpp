@@ -1,0 +1,4 @@
+#include "QuenlowGainMeter.h"
+
+QuenlowGainMeter::QuenlowGainMeter (QuenlowAudioProcessor&) {}
+void QuenlowGainMeter::paint (juce::Graphics&) {}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+/** The amber dot-matrix preset display: a two-digit number, the preset name in capitals in
+    the display's own 5 x 7 dot font, " *" for a modified preset, and a marquee for names too
+    long for the window. It only shows what the preset bar tells it; the panel's timer drives
+    the marquee. */
+class QuenlowPresetLcdPaint : public juce::Component
+{
+public:
+    QuenlowPresetLcdPaint();
+    ~QuenlowPresetLcdPaint() override;
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+    /** Shows a preset; a new number or name restarts the marquee from the beginning. */
+    void setPreset (int number, const juce::String& name, bool isModified);
+
+    /** Advances the marquee; called on every tick of the panel's timer. */
+    void updateMarquee();
+
+    /** Seven row bytes of a character, top row first; bit 0x10 is the leftmost column.
+        Characters without a glyph come back as seven empty rows. */
+    static std::array<juce::uint8, 7> lcdGlyph (juce::juce_wchar character) noexcept;
+
+    std::function<void()> onClick;
+
+    int getPresetNumber() const noexcept { return presetNumber; }
+    const juce::String& getPresetText() const noexcept { return presetText; }
+    bool isModified() const noexcept { return modified; }
+    float getScrollOffset() const noexcept { return scrollOffset; }
+
+protected:
+    int presetNumber = 1;
+    juce::String presetText { "DEFAULT" };
+    bool modified = false;
+    double marqueeStartMs;
+    float scrollOffset = 0.0f;
+
+private:
+    float drawingScale() const noexcept;
+    int dotSize() const noexcept;
+    void drawLcdText (juce::Graphics& g, const juce::String& text, int x, int y) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowPresetLcdPaint)
+};
+
+class QuenlowPresetLcd : public QuenlowPresetLcdPaint
+{
+};

@@ -1,0 +1,4 @@
+#include "QuenlowTransferDisplay.h"
+
+QuenlowTransferDisplay::QuenlowTransferDisplay (QuenlowAudioProcessor&) {}
+void QuenlowTransferDisplay::paint (juce::Graphics&) {}
