@@ -1,6 +1,7 @@
 #include "QuenlowAudioProcessor.h"
 
 #include "ParameterLayout.h"
+#include "editor/QuenlowAudioProcessorEditor.h"
 
 QuenlowAudioProcessor::QuenlowAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -71,7 +72,7 @@ bool QuenlowAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* QuenlowAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenlowAudioProcessorEditor (*this);
 }
 
 bool QuenlowAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,178 @@
+// Geometry and the panel's own drawing: the layout table, scaling to the window, the meter
+// glows' placement, the background with title and subtitle, and the captions.
+
+#include "QuenlowAudioProcessorEditor.h"
+
+#include "editor/Colours.h"
+
+std::map<juce::String, juce::Rectangle<int>> QuenlowAudioProcessorEditor::makeDefaultLayout()
+{
+    return {
+        { "canvas",         { 0, 0, designWidth, designHeight } },
+        { "dynamics panel", { 20, 76, 1072, 336 } },
+        { "low meter",      { 28, 156, 52, 248 } },
+        { "high meter",     { 84, 156, 52, 248 } },
+        { "low/high",       { 144, 156, 92, 112 } },
+        { "threshold",      { 240, 156, 92, 112 } },
+        { "ratio",          { 336, 156, 92, 112 } },
+        { "knee",           { 432, 156, 92, 112 } },
+        { "makeup",         { 528, 156, 92, 112 } },
+        { "transfer",       { 624, 156, 240, 248 } },
+        { "gain meter",     { 868, 156, 104, 248 } },
+        { "input meter",    { 976, 156, 52, 248 } },
+        { "output meter",   { 1032, 156, 52, 248 } },
+        { "crossover",      { 144, 292, 92, 112 } },
+        { "attack",         { 240, 292, 92, 112 } },
+        { "release",        { 336, 292, 92, 112 } },
+        { "look ahead",     { 432, 292, 92, 112 } },
+        { "wet/dry",        { 528, 292, 92, 112 } },
+        { "shape",          { 192, 96, 136, 40 } },
+        { "direction",      { 328, 96, 136, 40 } },
+        { "mode",           { 464, 96, 136, 40 } },
+        { "stereo link",    { 600, 96, 136, 40 } },
+        { "soft clip",      { 952, 96, 148, 40 } },
+    };
+}
+
+namespace
+{
+    /** Canvas units to pixels. Each number is scaled on its own, so a right edge is
+        scaled(x) + scaled(width); roundToInt sends halves to the even neighbour. */
+    struct CanvasScale
+    {
+        float scale;
+
+        int operator() (int v) const noexcept { return juce::roundToInt (scale * (float) v); }
+
+        juce::Rectangle<int> operator() (juce::Rectangle<int> r) const noexcept
+        {
+            return { (*this) (r.getX()), (*this) (r.getY()), (*this) (r.getWidth()), (*this) (r.getHeight()) };
+        }
+    };
+
+    constexpr int headerRowY = 20;
+}
+
+void QuenlowAudioProcessorEditor::resized()
+{
+    uiScale = juce::jmin ((float) getHeight() / (float) designHeight, (float) getWidth() / (float) designWidth);
+    const CanvasScale S { uiScale };
+
+    canvas.setBounds (0, 0, getWidth(), getHeight());
+
+    // The header row (preset bar and update notice) is fixed, outside the layout table.
+    const struct { juce::Component* component; int x, width, height; } header[] = {
+        { &previousButton, 307, 42, 30 },
+        { presetLcd.get(), 354, 220, 30 },
+        { &nextButton, 579, 42, 30 },
+        { &saveButton, 629, 62, 30 },
+        { &initButton, 699, 54, 30 },
+        { &actionsButton, 761, 44, 30 },
+        { &updateButton, 858, 142, 25 },
+    };
+
+    for (const auto& h : header)
+        if (h.component != nullptr)
+            h.component->setBounds (S (h.x), S (headerRowY), S (h.width), S (h.height));
+
+    for (const auto& [id, component] : layoutComponents)
+    {
+        if (component == nullptr || id == "canvas")
+            continue;
+
+        if (const auto rect = layoutRects.find (id); rect != layoutRects.end())
+            component->setBounds (S (rect->second));
+    }
+
+    positionBlooms();
+
+    // Scaling is done by bounds alone; no child may carry a transform.
+    for (auto* child : getChildren())
+        child->setTransform ({});
+}
+
+void QuenlowAudioProcessorEditor::positionBlooms()
+{
+    if (meterBlooms.size() != 5)
+        return;
+
+    const juce::Component* meters[] = { inputMeter.get(), lowMeter.get(), highMeter.get(), gainMeter.get(), outputMeter.get() };
+    const int e = CanvasScale { uiScale } (24);
+
+    for (size_t i = 0; i < 5; ++i)
+    {
+        if (meters[i] == nullptr)
+            continue;
+
+        const auto m = meters[i]->getBounds();
+        meterBlooms[i]->setBounds (m.getX() - e, m.getY() - e,
+                                   juce::jmax (0, m.getWidth() + 2 * e), juce::jmax (0, m.getHeight() + 2 * e));
+    }
+}
+
+void QuenlowAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff101a1d));
+
+    {
+        // Title and subtitle are placed in canvas units.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (uiScale));
+
+        g.setColour (juce::Colour (0xe6ffffff));
+        g.setFont (juce::Font (24.0f, juce::Font::bold));
+        g.drawText ("QUENLOW", juce::Rectangle<float> (24.0f, 16.0f, 260.0f, 30.0f), juce::Justification::left, true);
+
+        g.setColour (accentCyan.withAlpha ((juce::uint8) 184));
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.drawText ("DUAL-BAND DYNAMICS", juce::Rectangle<float> (27.0f, 47.0f, 220.0f, 15.0f), juce::Justification::left, true);
+    }
+
+    // Warm glow behind the preset display; its offsets are pixels at every size.
+    if (presetLcd != nullptr)
+    {
+        const auto b = presetLcd->getBounds().toFloat();
+        const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+
+        g.setColour (juce::Colour (0x03ffbd45));
+        g.fillRoundedRectangle (x - 10.0f, y - 8.0f, juce::jmax (w + 20.0f, 0.0f), juce::jmax (h + 16.0f, 0.0f), 9.0f);
+        g.setColour (juce::Colour (0x06ffbd45));
+        g.fillRoundedRectangle (x - 6.0f, y - 5.0f, juce::jmax (w + 12.0f, 0.0f), juce::jmax (h + 10.0f, 0.0f), 7.0f);
+        g.setColour (juce::Colour (0x0dffc65a));
+        g.fillRoundedRectangle (x - 3.0f, y - 2.5f, juce::jmax (w + 6.0f, 0.0f), juce::jmax (h + 5.0f, 0.0f), 5.8f);
+    }
+}
+
+void QuenlowAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    const CanvasScale S { uiScale };
+
+    // Rotary captions: a band 14 units high whose top is 10 units above the control.
+    const int e = S (10), ch = S (14);
+    g.setColour (juce::Colour (0xc7ffffff));
+    g.setFont (juce::Font (11.0f * uiScale, juce::Font::bold));
+
+    const std::pair<const juce::Slider*, const char*> rotaryCaptions[] = {
+        { &bandFocusSlider, "LOW / HIGH" }, { &crossoverSlider, "CUTOFF" }, { &thresholdSlider, "THRESH" },
+        { &ratioSlider, "RATIO" },          { &kneeSlider, "KNEE" },        { &makeupSlider, "MAKEUP" },
+        { &attackSlider, "ATTACK" },        { &releaseSlider, "RELEASE" },  { &lookaheadSlider, "AHEAD" },
+        { &wetSlider, "DRY / WET" },
+    };
+
+    for (const auto& [slider, caption] : rotaryCaptions)
+        g.drawText (caption, slider->getX(), slider->getY() - e, slider->getWidth(), ch, juce::Justification::centred, true);
+
+    // Switch captions: the only place the switches' titles appear.
+    const int o = S (4), sh = S (10);
+    g.setColour (juce::Colour (0xd6ffffff));
+    g.setFont (juce::Font (10.0f * uiScale, juce::Font::bold));
+
+    const std::pair<const QuenlowTwoPositionSwitch*, const char*> switchCaptions[] = {
+        { shapeSwitch.get(), "SHAPE" },            { directionSwitch.get(), "DIRECTION" }, { modeSwitch.get(), "MODE" },
+        { stereoLinkSwitch.get(), "STEREO LINK" }, { softClipSwitch.get(), "SOFT CLIP" },
+    };
+
+    for (const auto& [sw, caption] : switchCaptions)
+        if (sw != nullptr)
+            g.drawText (caption, sw->getX(), sw->getY() - o, sw->getWidth(), sh, juce::Justification::centred, true);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Shared set-up for tests of the panel: a GUI-initialised framework on the test's thread
+// (which becomes the message thread), a real processor and its editor, and helpers to
+// deliver posted messages and to render components off-screen.
+
+#include "editor/QuenlowAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace juce
+{
+    // The framework's own hook for running one round of the message loop by hand (its
+    // plug-in wrappers use it the same way); declared here because no public header does.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+/** Delivers every message already posted to the message thread: asynchronous updates,
+    posted clicks and parameter changes forwarded from other threads. */
+inline void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+/** A processor with an open editor. The editor's own timer is stopped so that each test
+    decides when a tick happens. */
+struct EditorFixture : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    QuenlowAudioProcessor processor;
+    std::unique_ptr<QuenlowAudioProcessorEditor> editor { createEditor() };
+
+    std::unique_ptr<QuenlowAudioProcessorEditor> createEditor()
+    {
+        std::unique_ptr<QuenlowAudioProcessorEditor> e { dynamic_cast<QuenlowAudioProcessorEditor*> (processor.createEditor()) };
+        if (e != nullptr)
+            e->stopTimer();
+        return e;
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
+
+    float plainValue (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+    void setPlainValue (const char* id, float plain)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+};
+
+/** Paints a component and its children into an opaque image over the given background. */
+inline juce::Image renderComponent (juce::Component& c, juce::Colour background = juce::Colours::black)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    c.paintEntireComponent (g, false);
+    return image;
+}
