@@ -80,7 +80,7 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     updateButton.setComponentID ("PresetRubber");
     updateButton.setVisible (false);
     updateButton.setTooltip ("Open the Quenlow download page");
-    // TODO(update check): updateButton.onClick opens the download page.
+    updateButton.onClick = [] { openDownloadPage(); };
     addChildComponent (updateButton);
 
     inputMeter  = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::inputMeter, accentAmber, "DRY");
@@ -228,8 +228,9 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     setSize (designWidth, designHeight);
 
     // TODO(preset bar): refreshPresetDisplay();
-    // TODO(update check): startUpdateCheck (updateUrl, ...) with a completion that holds a
-    // SafePointer to this editor; it shows updateButton with the new text and calls resized().
+    // The answer arrives on the message thread only if it names a newer version, and only
+    // while this editor and its button still exist.
+    startUpdateCheck (updateUrl, makeUpdateNotice (*this, updateButton));
 
     startTimer (editorTickMs);
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/QuenlowAudioProcessor.h"
+#include "editor/UpdateCheck.h"
 #include "editor/widgets/QuenlowGainMeter.h"
 #include "editor/widgets/QuenlowMeterBloom.h"
 #include "editor/widgets/QuenlowPanelSurface.h"
@@ -75,7 +76,7 @@ public:
                      initButton { "INIT" }, actionsButton { "..." },
                      updateButton { "Update available" };
 
-    juce::String updateUrl { "https://updates.tolvane.audio/quenlow/latest_version.txt" };
+    juce::String updateUrl { editorUpdateEndpoint() };
     std::map<int, juce::String> presetMenuIds;
 
     std::map<juce::String, juce::Component*> layoutComponents;

@@ -237,6 +237,24 @@ juce::String updateEndpointAddress()
     return juce::String (QUENLOW_UPDATE_BASE_URL) + "/quenlow/latest_version.txt";
 }
 
+namespace
+{
+    std::mutex testEndpointLock;
+    juce::String testEndpoint;
+}
+
+void useUpdateEndpointForTesting (const juce::String& address)
+{
+    const std::lock_guard<std::mutex> lock (testEndpointLock);
+    testEndpoint = address;
+}
+
+juce::String editorUpdateEndpoint()
+{
+    const std::lock_guard<std::mutex> lock (testEndpointLock);
+    return testEndpoint.isNotEmpty() ? testEndpoint : updateEndpointAddress();
+}
+
 juce::String downloadPageAddress()
 {
     return juce::String (QUENLOW_UPDATE_BASE_URL) + "/quenlow/releases";

@@ -12,6 +12,15 @@ using UpdateCheckCompletion = std::function<void (bool found, const juce::String
 /** The update endpoint on the maker's server, an https address fixed at build time. */
 juce::String updateEndpointAddress();
 
+/** The address an editor asks when it opens: the built-in endpoint, unless a test has
+    pointed editors elsewhere. */
+juce::String editorUpdateEndpoint();
+
+/** Test support only: makes every editor created afterwards ask `address` instead of the
+    maker's server (an empty text restores the built-in endpoint). The product never calls
+    it, so outside the tests the address is the one fixed at build time. */
+void useUpdateEndpointForTesting (const juce::String& address);
+
 /** The download page on the same server. */
 juce::String downloadPageAddress();
 

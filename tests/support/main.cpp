@@ -1,5 +1,8 @@
 // Test entry point: every test process runs with a fresh, empty HOME, so the application-data
-// folder (presets, settings) is a temporary one, removed again at exit.
+// folder (presets, settings) is a temporary one, removed again at exit, and no editor's
+// update check leaves the machine.
+
+#include "editor/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,11 @@ int main (int argc, char** argv)
 
     setenv ("HOME", home, 1);
     unsetenv ("XDG_CONFIG_HOME");
+
+    // Every editor a test opens asks a closed loopback port instead of the maker's server,
+    // so no test reaches beyond this machine; the update check's own tests start their own
+    // local server.
+    useUpdateEndpointForTesting ("http://127.0.0.1:9/quenlow/latest_version.txt");
 
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
