@@ -45,7 +45,7 @@ namespace
 QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor& p)
     : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
-    // TODO(look-and-feel): setLookAndFeel (editorLookAndFeel.get()); every child inherits it.
+    setLookAndFeel (editorLookAndFeel.get()); // every child inherits it
 
     setResizable (true, true);
 
@@ -65,7 +65,7 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
 
     for (auto* button : { &previousButton, &nextButton, &saveButton, &initButton, &actionsButton })
     {
-        button->setComponentID ("PresetRubber");
+        button->setComponentID (QuenlowLookAndFeel::presetRubberId);
         addAndMakeVisible (*button);
     }
 
@@ -77,7 +77,7 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     // TODO(preset bar): onClick of the five preset buttons: previous, next, save, init,
     // actions menu.
 
-    updateButton.setComponentID ("PresetRubber");
+    updateButton.setComponentID (QuenlowLookAndFeel::presetRubberId);
     updateButton.setVisible (false);
     updateButton.setTooltip ("Open the Quenlow download page");
     updateButton.onClick = [] { openDownloadPage(); };
@@ -141,7 +141,7 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
         addAndMakeVisible (s);
     }
 
-    bandFocusSlider.setComponentID ("BipolarRotary");
+    bandFocusSlider.setComponentID (QuenlowLookAndFeel::bipolarRotaryId);
 
     // The attachment gives each slider its range, default and the parameter's own
     // text-to-value conversion, which reads typed text.

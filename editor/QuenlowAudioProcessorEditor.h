@@ -4,6 +4,7 @@
 
 #include "processor/QuenlowAudioProcessor.h"
 #include "editor/UpdateCheck.h"
+#include "editor/lookandfeel/QuenlowLookAndFeel.h"
 #include "editor/widgets/QuenlowGainMeter.h"
 #include "editor/widgets/QuenlowMeterBloom.h"
 #include "editor/widgets/QuenlowPanelSurface.h"
@@ -50,8 +51,8 @@ public:
 
     QuenlowAudioProcessor& audioProcessor;
 
-    // TODO(look-and-feel): `std::unique_ptr<QuenlowLookAndFeel> editorLookAndFeel` belongs
-    // here, ahead of every child, so that it outlives all components that use it.
+    // Ahead of every child, so that it outlives all components that use it.
+    std::unique_ptr<QuenlowLookAndFeel> editorLookAndFeel = std::make_unique<QuenlowLookAndFeel>();
 
     std::unique_ptr<QuenlowPanelSurface> panelSurface;
     juce::Component canvas; // never shown; always covers the whole editor
