@@ -1,0 +1,97 @@
+#include "HostedPlugin.h"
+
+#include "Vst3Sdk.h"
+
+#include <cstdlib>
+
+HostedPlugin::HostedPlugin (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    if (descriptions.isEmpty())
+        juce::ConsoleApplication::fail ("No VST3 plug-in found in " + bundle.getFullPathName());
+
+    juce::String error;
+    plugin = format.createInstanceFromDescription (*descriptions.getFirst(), 44100.0, 512, error);
+
+    if (plugin == nullptr)
+        juce::ConsoleApplication::fail ("Cannot create the plug-in: " + error);
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    if (plugin != nullptr)
+        plugin->releaseResources();
+}
+
+juce::AudioProcessorParameter& HostedPlugin::parameterNamed (const juce::String& name) const
+{
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (1024) == name)
+            return *parameter;
+
+    juce::ConsoleApplication::fail ("The plug-in has no parameter named \"" + name + "\"");
+    std::abort(); // fail() throws
+}
+
+void HostedPlugin::applySettings (const juce::ArgumentList& args)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (! args[i].isLongOption ("--set"))
+            continue;
+
+        const auto setting = args[i].getLongOptionValue();
+        const auto name = setting.upToLastOccurrenceOf ("=", false, false);
+        const auto value = setting.fromLastOccurrenceOf ("=", false, false).getFloatValue();
+
+        if (name.isEmpty() || value < 0.0f || value > 1.0f)
+            juce::ConsoleApplication::fail ("Expected --set=NAME=VALUE with VALUE from 0 to 1, got: " + setting);
+
+        parameterNamed (name).setValue (value);
+    }
+}
+
+Steinberg::Vst::IComponent* HostedPlugin::component() const
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    } finder;
+
+    plugin->getExtensions (finder);
+    return finder.found;
+}
+
+void HostedPlugin::prepare (double sampleRate, int maximumBlockSize)
+{
+    plugin->releaseResources();
+    plugin->prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+int HostedPlugin::latency()
+{
+    // The plug-in announces a new latency asynchronously (restartComponent from its own message
+    // thread, then the host's message queue). Run the queue until the host's figure matches what
+    // the plug-in's processor interface reports, for at most a few seconds.
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (component());
+
+    if (processor == nullptr)
+        juce::ConsoleApplication::fail ("The plug-in's component has no audio processor interface");
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (plugin->getLatencySamples() != (int) processor->getLatencySamples()
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return plugin->getLatencySamples();
+}
+
+void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
+{
+    midi.clear();
+    plugin->processBlock (buffer, midi);
+}

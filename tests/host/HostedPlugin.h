@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Steinberg::Vst { class IComponent; }
+
+/** The plug-in loaded through the framework's VST3 hosting, as a DAW loads it: scanned from
+    the bundle, instantiated, then configured, prepared and fed with blocks on this (the
+    message) thread. Failures end the command with a message. */
+class HostedPlugin
+{
+public:
+    explicit HostedPlugin (const juce::File& bundle);
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& instance() const { return *plugin; }
+    const juce::PluginDescription& description() const { return *descriptions.getFirst(); }
+
+    /** The plug-in's VST3 audio component, for what the framework's hosting does not show. */
+    Steinberg::Vst::IComponent* component() const;
+
+    /** The parameter a host lists under this name. */
+    juce::AudioProcessorParameter& parameterNamed (const juce::String& name) const;
+
+    /** Sets every --set=NAME=VALUE of the command line (VALUE normalised, 0 to 1) the way a host
+        moves a parameter: the plug-in's edit controller gets the value at once (this is the
+        message thread) and the audio component with the next block's parameter changes. */
+    void applySettings (const juce::ArgumentList& args);
+
+    /** Releases and prepares again, as a host does when the sample rate or block size changes. */
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    /** The latency the host knows, once the plug-in's change notifications have reached it. */
+    int latency();
+
+    /** One block through the plug-in, in place. */
+    void process (juce::AudioBuffer<float>& buffer);
+
+private:
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::MidiBuffer midi;
+};
