@@ -60,7 +60,7 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     addAndMakeVisible (*panelSurface);
 
     presetLcd = std::make_unique<QuenlowPresetLcd>();
-    // TODO(preset bar): presetLcd->onClick opens the preset menu.
+    presetLcd->onClick = [this] { showPresetMenu(); };
     addAndMakeVisible (*presetLcd);
 
     for (auto* button : { &previousButton, &nextButton, &saveButton, &initButton, &actionsButton })
@@ -74,8 +74,11 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     saveButton.setTooltip ("Save preset");
     initButton.setTooltip ("Restore Default");
     actionsButton.setTooltip ("Preset actions");
-    // TODO(preset bar): onClick of the five preset buttons: previous, next, save, init,
-    // actions menu.
+    previousButton.onClick = [this] { loadPreviousPreset(); };
+    nextButton.onClick = [this] { loadNextPreset(); };
+    saveButton.onClick = [this] { saveCurrentPreset(); };
+    initButton.onClick = [this] { restoreDefaultPreset(); };
+    actionsButton.onClick = [this] { showPresetActionsMenu(); };
 
     updateButton.setComponentID (QuenlowLookAndFeel::presetRubberId);
     updateButton.setVisible (false);
@@ -227,7 +230,8 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
 
     setSize (designWidth, designHeight);
 
-    // TODO(preset bar): refreshPresetDisplay();
+    refreshPresetDisplay();
+
     // The answer arrives on the message thread only if it names a newer version, and only
     // while this editor and its button still exist.
     startUpdateCheck (updateUrl, makeUpdateNotice (*this, updateButton));
@@ -250,7 +254,7 @@ void QuenlowAudioProcessorEditor::timerCallback()
     stereoLinkSwitch->setState (stereoLinkToggle.getToggleState(), juce::dontSendNotification);
     softClipSwitch->setState (clipToggle.getToggleState(), juce::dontSendNotification);
 
-    // TODO(preset bar): refreshPresetDisplay();
+    refreshPresetDisplay(); // the presets folder is listed afresh: other instances may change it
     presetLcd->updateMarquee();
 
     positionBlooms();

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/QuenlowAudioProcessor.h"
+#include "editor/PresetBar.h"
 #include "editor/UpdateCheck.h"
 #include "editor/lookandfeel/QuenlowLookAndFeel.h"
 #include "editor/widgets/QuenlowGainMeter.h"
@@ -21,7 +22,8 @@
     the processor's parameters, and keeps itself current with one 33 ms timer.
 
     The definitions are split by concern: construction, parameter binding and the timer in
-    QuenlowAudioProcessorEditor.cpp; layout and the panel's own drawing in EditorLayout.cpp.
+    QuenlowAudioProcessorEditor.cpp; layout and the panel's own drawing in EditorLayout.cpp;
+    the preset bar in PresetBar.cpp.
 
     The children are public so that tests and tools can reach them; nothing outside the
     editor is meant to change them. */
@@ -45,6 +47,52 @@ public:
 
     /** The canvas rectangles of the 23 laid-out components, by layout id. */
     static std::map<juce::String, juce::Rectangle<int>> makeDefaultLayout();
+
+    //==============================================================================
+    // Preset bar. The bar keeps no preset state of its own: name, list and modified state
+    // are read afresh from the processor's preset manager whenever they are needed.
+
+    /** Shows the current preset's number, name and modified mark, and enables the arrows
+        that have somewhere to go. Runs on every tick and after every preset action. */
+    void refreshPresetDisplay();
+
+    /** Loads a preset by its full name, then refreshes the display. */
+    void loadPreset (const juce::String& name);
+
+    /** "<" and ">": the neighbouring entry of the preset list; no wrap-around, and a name
+        that is not in the list moves nowhere. */
+    void loadPreviousPreset();
+    void loadNextPreset();
+
+    /** "SAVE": saves a user, factory or "Default" name in place; any other name (no file
+        behind it) asks for a name first. */
+    void saveCurrentPreset();
+
+    /** "INIT": back to "Default". */
+    void restoreDefaultPreset();
+
+    /** Opens the preset menu below the display; the answer arrives in handlePresetMenuResult. */
+    void showPresetMenu();
+
+    /** Opens the actions menu at the "..." button; the answer arrives in
+        handleActionsMenuResult together with the name that was current when it opened. */
+    void showPresetActionsMenu();
+
+    /** The preset menu as it stands now: a "Factory" section with "Default" and the factory
+        presets, numbered, and a "User" section when user presets exist; the current preset
+        in the accent colour. Refills presetMenuIds. */
+    juce::PopupMenu buildPresetMenu();
+
+    /** The preset menu's minimum width for the list as it stands now. */
+    static int presetMenuWidth();
+
+    /** "Save As...", "Rename...", "Delete", "Initialize"; renaming and deleting only for a
+        user preset. */
+    static juce::PopupMenu buildPresetActionsMenu (const juce::String& currentName);
+
+    /** Menu completions: 0 (dismissed) and unknown ids do nothing. */
+    void handlePresetMenuResult (int result);
+    void handleActionsMenuResult (int result, const juce::String& menuName);
 
     // The order of these members is the order of construction and, reversed, of
     // destruction: attachments go before the controls they bind.
@@ -78,7 +126,11 @@ public:
                      updateButton { "Update available" };
 
     juce::String updateUrl { editorUpdateEndpoint() };
-    std::map<int, juce::String> presetMenuIds;
+    std::map<int, juce::String> presetMenuIds; // preset-menu item id -> full preset name
+
+    /** Opens the preset-name dialog: showPresetNameDialog in the product; tests put a
+        stand-in here to answer the dialog without a window. */
+    PresetNameDialog presetNameDialog = showPresetNameDialog;
 
     std::map<juce::String, juce::Component*> layoutComponents;
     std::map<juce::String, juce::Rectangle<int>> layoutRects;
