@@ -4,7 +4,8 @@
 
 std::vector<HostCommand> allHostCommands()
 {
-    return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand() };
+    return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
+             stateCommand(), restoreCommand() };
 }
 
 namespace CommandLine

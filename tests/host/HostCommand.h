@@ -26,6 +26,8 @@ HostCommand describeCommand();
 HostCommand parametersCommand();
 HostCommand latencyCommand();
 HostCommand processCommand();
+HostCommand stateCommand();
+HostCommand restoreCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine

@@ -95,3 +95,33 @@ void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
     midi.clear();
     plugin->processBlock (buffer, midi);
 }
+
+void HostedPlugin::processSilence()
+{
+    juce::AudioBuffer<float> silence (plugin->getTotalNumInputChannels(), juce::jmax (1, plugin->getBlockSize()));
+    silence.clear();
+    process (silence);
+}
+
+juce::MemoryBlock HostedPlugin::savedState() const
+{
+    Steinberg::IPtr<Steinberg::MemoryStream> stream (new Steinberg::MemoryStream(), false);
+
+    if (component()->getState (stream) != Steinberg::kResultOk)
+        juce::ConsoleApplication::fail ("The audio component did not hand out its state");
+
+    return { stream->getData(), (size_t) stream->getSize() };
+}
+
+void HostedPlugin::restoreState (const juce::MemoryBlock& state)
+{
+    // The framework's hosting restores a project's state from its own wrapper: the component's
+    // bytes as base64 under "IComponent". Given only those, it sets the component's state,
+    // passes the same bytes to the edit controller and reads every parameter back from it.
+    juce::XmlElement project ("VST3PluginState");
+    project.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+
+    juce::MemoryBlock projectState;
+    juce::AudioProcessor::copyXmlToBinary (project, projectState);
+    plugin->setStateInformation (projectState.getData(), (int) projectState.getSize());
+}

@@ -36,6 +36,17 @@ public:
     /** One block through the plug-in, in place. */
     void process (juce::AudioBuffer<float>& buffer);
 
+    /** One block of silence, as a playing host sends between changes; the audio component
+        takes up the parameter changes made since the last block. */
+    void processSilence();
+
+    /** The state the audio component hands the host to keep with its project. */
+    juce::MemoryBlock savedState() const;
+
+    /** Gives a saved state back as a host reopening its project does: to the audio component,
+        then to the edit controller, whose parameter values the host then reads afresh. */
+    void restoreState (const juce::MemoryBlock& state);
+
 private:
     juce::OwnedArray<juce::PluginDescription> descriptions;
     std::unique_ptr<juce::AudioPluginInstance> plugin;

@@ -4,6 +4,8 @@
 #include "HostCommand.h"
 #include "Vst3Module.h"
 
+#include <cstdlib>
+
 using namespace Steinberg;
 
 DEF_CLASS_IID (IPluginCompatibility)
@@ -84,6 +86,14 @@ namespace
         return juce::String::fromUTF8 (stream->getData(), (int) stream->getSize());
     }
 
+    /** Where the framework's application-data folder puts the presets on Linux: ~/.config (it
+        reads XDG_CONFIG_HOME only from ~/.config/user-dirs.dirs, which the host's empty HOME
+        lacks), then Quenlow/Presets. Built from HOME here rather than asked of the framework. */
+    juce::File presetsFolder()
+    {
+        return juce::File (juce::String (std::getenv ("HOME")) + "/.config/Quenlow/Presets");
+    }
+
     void run (const juce::ArgumentList& args, Report& report)
     {
         const Vst3Module module (CommandLine::bundle (args));
@@ -132,7 +142,12 @@ namespace
                         basicRecordAgrees (basic, record) && unicodeRecordAgrees (unicode, record));
 
             if (text (record.category) == kPluginCompatibilityClass)
+            {
+                // Answering the query builds and deletes a processor, which creates the presets folder.
+                report.add ("$HOME/.config/Quenlow/Presets before the compatibility query", presetsFolder().isDirectory());
                 report.add (prefix + "compatibility json", compatibilityJson (factory, record.cid));
+                report.add ("$HOME/.config/Quenlow/Presets after the compatibility query", presetsFolder().isDirectory());
+            }
         }
 
         PClassInfo beyond {};
