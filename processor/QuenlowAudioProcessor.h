@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "LevelMeter.h"
 
@@ -46,6 +47,8 @@ public:
     DynamicsParams snapshotParameters() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
+    // presetManager (built from parameters) is declared here, between parameters and engine.
+    DynamicsEngine engine;
     std::array<LevelMeter, 4> meters; // input, low band, high band, output
     std::atomic<float> gainChangeDb { 0.0f };
 
