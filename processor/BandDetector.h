@@ -24,7 +24,13 @@ inline Float4 applyFeedbackCorrection (Float4 targetDb, Float4 feedbackDb) noexc
 
 /** Stereo-linked detection of one band: follows the larger magnitude of the band's two
     channels and gives both channels one gain. Envelopes are gain changes in dB, smoothed
-    with attack while they move away from 0 dB and with release otherwise. */
+    with attack while they move away from 0 dB and with release otherwise.
+
+    A sample's gain comes in three steps: the curve's target for the level (no state), the
+    envelope following the target (the only step that carries state from sample to sample),
+    and the gain of the envelope (no state). The engine runs them as separate passes over a
+    few samples so the library calls of neighbouring samples overlap; processLinked runs
+    them in one go. */
 struct BandDetector
 {
     float feedbackDb = 0.0f;   // FISHY feedback term of the previous sample
@@ -44,15 +50,38 @@ struct BandDetector
     /** Updates the envelope from the band's level (linear magnitude); returns the linear gain. */
     float processLinked (float level, const DynamicsParams& p) noexcept
     {
-        float targetDb = computeGainChangeDb (toDetectorDb (level), p);
+        return processLinked (level, GainCurve (p), p.fishy);
+    }
 
-        if (p.fishy && feedbackValid)
+    float processLinked (float level, const GainCurve& curve, bool fishy) noexcept
+    {
+        return gainOf (follow (targetFor (level, curve), fishy));
+    }
+
+    /** The gain change the curve asks for at a level. */
+    static float targetFor (float level, const GainCurve& curve) noexcept
+    {
+        return curve (toDetectorDb (level));
+    }
+
+    /** FISHY correction and one smoothing step towards the target; returns the envelope. */
+    float follow (float targetDb, bool fishy) noexcept
+    {
+        if (fishy && feedbackValid)
             targetDb = applyFeedbackCorrection (targetDb, feedbackDb);
 
-        // A tie in magnitude counts as release here (unlike the unlinked lanes).
-        const float coeff = std::abs (targetDb) > std::abs (envelopeDb) ? attackCoeff : releaseCoeff;
-        envelopeDb = (envelopeDb - targetDb) * coeff + targetDb;
+        // A tie in magnitude counts as release here (unlike the unlinked lanes). Attack and
+        // release alternate unpredictably on real signals, so the choice is a select.
+        const Float4 target = _mm_set_ss (targetDb);
+        const Float4 envelope = _mm_set_ss (envelopeDb);
+        const Float4 coeff = Float4::select (abs (target) > abs (envelope), Float4 (attackCoeff), Float4 (releaseCoeff));
+        envelopeDb = _mm_cvtss_f32 (((envelope - target) * coeff + target).v);
+        return envelopeDb;
+    }
 
+    /** Linear gain of an envelope; -100 dB and below mute. */
+    static float gainOf (float envelopeDb) noexcept
+    {
         return envelopeDb > -100.0f ? std::pow (10.0f, envelopeDb * 0.05f) : 0.0f;
     }
 
@@ -61,9 +90,14 @@ struct BandDetector
         the gain). */
     void updateFeedback (float post, float pre, const DynamicsParams& p) noexcept
     {
+        updateFeedback (post, pre, GainCurve (p));
+    }
+
+    void updateFeedback (float post, float pre, const GainCurve& curve) noexcept
+    {
         const float preDb = toDetectorDb (pre);
         const float postDb = toDetectorDb (post);
-        feedbackDb = computeGainChangeDb (preDb, p) - (postDb - preDb);
+        feedbackDb = curve (preDb) - (postDb - preDb);
         feedbackValid = true;
     }
 
@@ -77,7 +111,8 @@ struct BandDetector
 
 /** Detection with stereo link off: four lanes (low band channel 0, low band channel 1,
     high band channel 0, high band channel 1), each with its own gain, in one vector. Uses
-    the fast base-2 logarithm and power instead of the library functions. */
+    the fast base-2 logarithm and power instead of the library functions. Works in the
+    same three steps as BandDetector. */
 struct UnlinkedBandDetector
 {
     Float4 laneFeedbackDb;
@@ -96,24 +131,47 @@ struct UnlinkedBandDetector
     /** Updates the four envelopes from the four band magnitudes; returns the lane gains. */
     Float4 processLanes (Float4 levels, const DynamicsParams& p) noexcept
     {
-        Float4 targetDb = computeGainChangeDbLanes (toLaneDb (levels), p);
+        return processLanes (levels, GainCurve (p), p.fishy);
+    }
 
-        if (p.fishy && laneFeedbackValid)
+    Float4 processLanes (Float4 levels, const GainCurve& curve, bool fishy) noexcept
+    {
+        return gainsOf (follow (targetsFor (levels, curve), fishy));
+    }
+
+    static Float4 targetsFor (Float4 levels, const GainCurve& curve) noexcept
+    {
+        return curve (toLaneDb (levels));
+    }
+
+    Float4 follow (Float4 targetDb, bool fishy) noexcept
+    {
+        if (fishy && laneFeedbackValid)
             targetDb = applyFeedbackCorrection (targetDb, laneFeedbackDb);
 
         // A tie in magnitude counts as attack here (unlike the linked path).
         const Float4 coeff = Float4::select (abs (laneEnvelopeDb) <= abs (targetDb),
                                              Float4 (laneAttackCoeff), Float4 (laneReleaseCoeff));
         laneEnvelopeDb = (laneEnvelopeDb - targetDb) * coeff + targetDb;
+        return laneEnvelopeDb;
+    }
 
-        return fastPow2 (laneEnvelopeDb * Float4 (0.166096404f)); // log2(10) / 20
+    /** About 10^(envelope / 20), with no muting floor. */
+    static Float4 gainsOf (Float4 envelopeDb) noexcept
+    {
+        return fastPow2 (envelopeDb * Float4 (0.166096404f)); // log2(10) / 20
     }
 
     void updateFeedback (Float4 post, Float4 pre, const DynamicsParams& p) noexcept
     {
+        updateFeedback (post, pre, GainCurve (p));
+    }
+
+    void updateFeedback (Float4 post, Float4 pre, const GainCurve& curve) noexcept
+    {
         const Float4 preDb = toLaneDb (pre);
         const Float4 postDb = toLaneDb (post);
-        laneFeedbackDb = computeGainChangeDbLanes (preDb, p) - (postDb - preDb);
+        laneFeedbackDb = curve (preDb) - (postDb - preDb);
         laneFeedbackValid = true;
     }
 

@@ -9,6 +9,8 @@ namespace
 
     float lane0 (Float4 x) noexcept { return _mm_cvtss_f32 (x.v); }
     float lane1 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    float lane2 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (x.v, x.v)); }
+    float lane3 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (3, 3, 3, 3))); }
     float maxOfLanes01 (Float4 x) noexcept { return std::max (lane1 (x), lane0 (x)); }
     float maxOfLanes23 (Float4 x) noexcept { return maxOfLanes01 (_mm_movehl_ps (x.v, x.v)); }
 }
@@ -18,6 +20,7 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
     sampleRate = newSampleRate;
     audioCrossover.prepare (newSampleRate);
     detectorCrossover.prepare (newSampleRate);
+    crossoversInStep = true;
 
     for (auto& line : lookaheadLines)
         std::fill (std::begin (line), std::end (line), 0.0f);
@@ -40,6 +43,7 @@ void DynamicsEngine::reset() noexcept
 {
     audioCrossover.reset();
     detectorCrossover.reset();
+    crossoversInStep = true;
 
     for (auto& line : lookaheadLines)
         std::fill (std::begin (line), std::end (line), 0.0f);
@@ -77,7 +81,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     audioCrossover.setFrequency (crossoverHz);
     detectorCrossover.setFrequency (crossoverHz);
 
-    BlockSettings block;
+    BlockSettings block (p);
     const float focus = std::clamp (p.bandFocus, -1.0f, 1.0f);
     block.lowWeight = 1.0f - std::max (focus, 0.0f);
     block.highWeight = 1.0f + std::min (focus, 0.0f);
@@ -96,21 +100,31 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     unlinkedDetector.laneAttackCoeff = attack;
     unlinkedDetector.laneReleaseCoeff = release;
 
+    if (block.lookahead != 0)
+        crossoversInStep = false;
+    const bool sharedSplit = crossoversInStep;
+
     const bool stereo = numChannels == 2;
     float* const ch0 = buffer.getWritePointer (0);
     float* const ch1 = stereo ? buffer.getWritePointer (1) : ch0;
     float* const dry0 = dryBuffer.getWritePointer (0);
     float* const dry1 = dryBuffer.getWritePointer (1);
 
+    // One sample loop for each combination of the per-block switches, so none of them is
+    // tested per sample.
     using SampleLoop = void (DynamicsEngine::*) (float*, float*, float*, float*, int, const BlockSettings&,
-                                                 const DynamicsParams&, InputMeasurements&) noexcept;
-    static constexpr SampleLoop sampleLoops[8] = {
-        &DynamicsEngine::processSamples<false, false, false>, &DynamicsEngine::processSamples<false, false, true>,
-        &DynamicsEngine::processSamples<false, true, false>,  &DynamicsEngine::processSamples<false, true, true>,
-        &DynamicsEngine::processSamples<true, false, false>,  &DynamicsEngine::processSamples<true, false, true>,
-        &DynamicsEngine::processSamples<true, true, false>,   &DynamicsEngine::processSamples<true, true, true>,
+                                                 InputMeasurements&) noexcept;
+    static constexpr SampleLoop sampleLoops[16] = {
+        &DynamicsEngine::processSamples<false, false, false, false>, &DynamicsEngine::processSamples<false, false, false, true>,
+        &DynamicsEngine::processSamples<false, false, true, false>,  &DynamicsEngine::processSamples<false, false, true, true>,
+        &DynamicsEngine::processSamples<false, true, false, false>,  &DynamicsEngine::processSamples<false, true, false, true>,
+        &DynamicsEngine::processSamples<false, true, true, false>,   &DynamicsEngine::processSamples<false, true, true, true>,
+        &DynamicsEngine::processSamples<true, false, false, false>,  &DynamicsEngine::processSamples<true, false, false, true>,
+        &DynamicsEngine::processSamples<true, false, true, false>,   &DynamicsEngine::processSamples<true, false, true, true>,
+        &DynamicsEngine::processSamples<true, true, false, false>,   &DynamicsEngine::processSamples<true, true, false, true>,
+        &DynamicsEngine::processSamples<true, true, true, false>,    &DynamicsEngine::processSamples<true, true, true, true>,
     };
-    const SampleLoop sampleLoop = sampleLoops[(stereo ? 4 : 0) + (p.stereoLink ? 2 : 0) + (p.fishy ? 1 : 0)];
+    const SampleLoop sampleLoop = sampleLoops[(stereo ? 8 : 0) + (p.stereoLink ? 4 : 0) + (p.fishy ? 2 : 0) + (sharedSplit ? 1 : 0)];
 
     if (! softClipOn && softClipWasOn)
     {
@@ -127,27 +141,23 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     for (int start = 0; start < numSamples; start += pieceCapacity)
     {
         const int length = std::min (pieceCapacity, numSamples - start);
-        (this->*sampleLoop) (ch0 + start, ch1 + start, dry0, dry1, length, block, p, measured);
+        (this->*sampleLoop) (ch0 + start, ch1 + start, dry0, dry1, length, block, measured);
 
         // Soft clip: when softClipOn, run the SoftClipOversampler over this piece here
         // (channels 0..numChannels-1, samples start..start+length), before the output meter.
 
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const float* const out = buffer.getReadPointer (channel, start);
-            for (int k = 0; k < length; ++k)
-            {
-                outputMax = std::max (std::abs (out[k]), outputMax);
-                outputSum += out[k] * out[k];
-            }
-        }
-
+        // Output meter on the processed signal, then the wet/dry mix, sample by sample.
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* const out = buffer.getWritePointer (channel, start);
             const float* const dry = dryBuffer.getReadPointer (channel);
             for (int k = 0; k < length; ++k)
-                out[k] = (out[k] - dry[k]) * wet + dry[k];
+            {
+                const float y = out[k];
+                outputMax = std::max (std::abs (y), outputMax);
+                outputSum += y * y;
+                out[k] = (y - dry[k]) * wet + dry[k];
+            }
         }
     }
 
@@ -185,10 +195,9 @@ void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const Bl
     }
 }
 
-template <bool stereo, bool linked, bool fishy>
+template <bool stereo, bool linked, bool fishy, bool sharedSplit>
 void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
-                                     const BlockSettings& block, const DynamicsParams& p,
-                                     InputMeasurements& measured) noexcept
+                                     const BlockSettings& block, InputMeasurements& measured) noexcept
 {
     // Local copies of the state: the channel pointers could alias the members, which would
     // force every state value through memory on each sample.
@@ -200,6 +209,7 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
     InputMeasurements m = measured;
     int write = writeIndex;
 
+    const GainCurve curve = block.curve;
     float* const line0 = lookaheadLines[0];
     float* const line1 = lookaheadLines[stereo ? 1 : 0];
     const int lookahead = block.lookahead;
@@ -207,88 +217,153 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
     const Float4 highWeight (block.highWeight);
     const Float4 makeup (block.makeupGain);
 
-    for (int k = 0; k < numSamples; ++k)
+    // Gains per band (linked) or per band and channel, lanes as (low 0, low 1, high 0, high 1).
+    auto bandGains = [&] (Float4 bands) noexcept
     {
-        const float in0 = ch0[k];
-        const float in1 = stereo ? ch1[k] : in0;
-
-        Float4 low, high;
-        detectorSplit.split (Float4 (in0, in1, in0, in1), low, high);
-        const Float4 bands = Float4::lowHalves (low, high); // low 0, low 1, high 0, high 1
-        const Float4 bandLevels = abs (bands);
-
-        m.inputSum += in0 * in0;
-        m.lowSum += lane0 (bands) * lane0 (bands);
-        m.highSum += bands[2] * bands[2];
-        if constexpr (stereo)
-        {
-            m.inputSum += in1 * in1;
-            m.lowSum += lane1 (bands) * lane1 (bands);
-            m.highSum += bands[3] * bands[3];
-        }
-        m.inputPeaks = max (m.inputPeaks, abs (Float4 (in0, in1, in0, in1)));
-        m.bandPeaks = max (m.bandPeaks, bandLevels);
-
-        line0[write] = in0;
-        if constexpr (stereo)
-            line1[write] = in1;
-
-        // Gains per band (linked) or per band and channel, as (low 0, low 1, high 0, high 1).
-        Float4 gains;
+        const Float4 levels = abs (bands);
         if constexpr (linked)
         {
-            const float lowGain = lowDetector.processLinked (maxOfLanes01 (bandLevels), p);
-            const float highGain = highDetector.processLinked (maxOfLanes23 (bandLevels), p);
-            gains = Float4::lowHalves (Float4 (lowGain), Float4 (highGain));
+            const float lowGain = lowDetector.processLinked (maxOfLanes01 (levels), curve, fishy);
+            const float highGain = highDetector.processLinked (maxOfLanes23 (levels), curve, fishy);
+            return Float4::lowHalves (Float4 (lowGain), Float4 (highGain));
         }
         else
         {
-            gains = lanes.processLanes (bandLevels, p);
+            return lanes.processLanes (levels, curve, fishy);
+        }
+    };
+
+    // FISHY's feedback term from the delayed bands before and after their gains.
+    auto updateFeedback = [&] (Float4 delayedBands, Float4 gains) noexcept
+    {
+        const Float4 pre = abs (delayedBands);
+        const Float4 post = abs (delayedBands * gains);
+        if constexpr (linked)
+        {
+            lowDetector.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
+            highDetector.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
+        }
+        else
+        {
+            lanes.updateFeedback (post, pre, curve);
+        }
+    };
+
+    // The samples run in short chunks and each chunk in stages (split and measure, then
+    // gains, then delay and output), so that the long arithmetic of consecutive samples can
+    // overlap. FISHY couples each sample's gains to the previous sample's output, so there
+    // the last two stages stay together. The arithmetic of every value is unchanged.
+    constexpr int chunkLength = 64;
+    Float4 chunkBands[chunkLength]; // undelayed (low 0, low 1, high 0, high 1)
+    Float4 chunkGains[chunkLength];
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
+    {
+        float* const in0s = ch0 + chunkStart;
+        float* const in1s = ch1 + chunkStart;
+        const int n = std::min (chunkLength, numSamples - chunkStart);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const float in0 = in0s[k];
+            const float in1 = stereo ? in1s[k] : in0;
+            const Float4 x (in0, in1, in0, in1);
+
+            Float4 low, high;
+            detectorSplit.split (x, low, high);
+            const Float4 bands = Float4::lowHalves (low, high);
+            chunkBands[k] = bands;
+
+            m.inputSum += in0 * in0;
+            m.lowSum += lane0 (bands) * lane0 (bands);
+            m.highSum += lane2 (bands) * lane2 (bands);
+            if constexpr (stereo)
+            {
+                m.inputSum += in1 * in1;
+                m.lowSum += lane1 (bands) * lane1 (bands);
+                m.highSum += lane3 (bands) * lane3 (bands);
+            }
+            m.inputPeaks = max (m.inputPeaks, abs (x));
+            m.bandPeaks = max (m.bandPeaks, abs (bands));
         }
 
-        const int read = (write - lookahead) & lineMask;
-        const float delayed0 = line0[read];
-        const float delayed1 = stereo ? line1[read] : delayed0;
-
-        Float4 lowDelayed, highDelayed;
-        audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
-
-        // The feedback term is read only in FISHY mode; otherwise the piece's last one is
-        // enough, as it is what a switch to FISHY in the next block starts from.
-        if (fishy || k == numSamples - 1)
+        // Outside FISHY the gains of the whole chunk come first, each step of the detection
+        // as a pass of its own: only the envelope step carries state from sample to sample.
+        if constexpr (! fishy && linked)
         {
-            const Float4 delayedBands = Float4::lowHalves (lowDelayed, highDelayed);
-            const Float4 pre = abs (delayedBands);
-            const Float4 post = abs (delayedBands * gains);
-
-            if constexpr (linked)
+            float lowEnvelopes[chunkLength], highEnvelopes[chunkLength];
+            for (int k = 0; k < n; ++k)
             {
-                lowDetector.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), p);
-                highDetector.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), p);
+                const Float4 levels = abs (chunkBands[k]);
+                lowEnvelopes[k] = BandDetector::targetFor (maxOfLanes01 (levels), curve);
+                highEnvelopes[k] = BandDetector::targetFor (maxOfLanes23 (levels), curve);
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                lowEnvelopes[k] = lowDetector.follow (lowEnvelopes[k], false);
+                highEnvelopes[k] = highDetector.follow (highEnvelopes[k], false);
+            }
+            for (int k = 0; k < n; ++k)
+                chunkGains[k] = Float4::lowHalves (Float4 (BandDetector::gainOf (lowEnvelopes[k])),
+                                                   Float4 (BandDetector::gainOf (highEnvelopes[k])));
+        }
+        else if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                chunkGains[k] = UnlinkedBandDetector::targetsFor (abs (chunkBands[k]), curve);
+            for (int k = 0; k < n; ++k)
+                chunkGains[k] = lanes.follow (chunkGains[k], false);
+            for (int k = 0; k < n; ++k)
+                chunkGains[k] = UnlinkedBandDetector::gainsOf (chunkGains[k]);
+        }
+
+        for (int k = 0; k < n; ++k)
+        {
+            const float in0 = in0s[k];
+            const float in1 = stereo ? in1s[k] : in0;
+            line0[write] = in0;
+            if constexpr (stereo)
+                line1[write] = in1;
+
+            const Float4 gains = fishy ? bandGains (chunkBands[k]) : chunkGains[k];
+
+            Float4 lowDelayed, highDelayed;
+            if constexpr (sharedSplit)
+            {
+                lowDelayed = chunkBands[k].lowHalfTwice();
+                highDelayed = chunkBands[k].highHalfTwice();
             }
             else
             {
-                lanes.updateFeedback (post, pre, p);
+                const int read = (write - lookahead) & lineMask;
+                const float delayed0 = line0[read];
+                const float delayed1 = stereo ? line1[read] : delayed0;
+                audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
             }
+
+            // Outside FISHY nothing reads the feedback term within the block; the last one is
+            // what a switch to FISHY in the next block starts from.
+            if (fishy || k == n - 1)
+                updateFeedback (Float4::lowHalves (lowDelayed, highDelayed), gains);
+
+            const Float4 out = (lowDelayed * (gains.lowHalfTwice() * lowWeight)
+                                + highDelayed * (gains.highHalfTwice() * highWeight)) * makeup;
+            const Float4 dry = highDelayed + lowDelayed;
+
+            in0s[k] = lane0 (out);
+            dry0[chunkStart + k] = lane0 (dry);
+            if constexpr (stereo)
+            {
+                in1s[k] = lane1 (out);
+                dry1[chunkStart + k] = lane1 (dry);
+            }
+
+            write = (write + 1) & lineMask;
         }
-
-        const Float4 out = (lowDelayed * (gains.lowHalfTwice() * lowWeight)
-                            + highDelayed * (gains.highHalfTwice() * highWeight)) * makeup;
-        const Float4 dry = highDelayed + lowDelayed;
-
-        ch0[k] = lane0 (out);
-        dry0[k] = lane0 (dry);
-        if constexpr (stereo)
-        {
-            ch1[k] = lane1 (out);
-            dry1[k] = lane1 (dry);
-        }
-
-        write = (write + 1) & lineMask;
     }
 
     detectorCrossover = detectorSplit;
-    audioCrossover = audioSplit;
+    audioCrossover = sharedSplit ? detectorSplit : audioSplit;
     bandDetectors[0] = lowDetector;
     bandDetectors[1] = highDetector;
     unlinkedDetector = lanes;

@@ -42,6 +42,9 @@ private:
     // Values that stay the same for every sample of a block.
     struct BlockSettings
     {
+        explicit BlockSettings (const DynamicsParams& p) noexcept : curve (p) {}
+
+        GainCurve curve;
         float lowWeight = 1.0f, highWeight = 1.0f;
         float makeupGain = 1.0f;
         int lookahead = 0;
@@ -55,10 +58,9 @@ private:
         Float4 bandPeaks;  // |low 0|, |low 1|, |high 0|, |high 1|
     };
 
-    template <bool stereo, bool linked, bool fishy>
+    template <bool stereo, bool linked, bool fishy, bool sharedSplit>
     void processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
-                         const BlockSettings& block, const DynamicsParams& params,
-                         InputMeasurements& measured) noexcept;
+                         const BlockSettings& block, InputMeasurements& measured) noexcept;
 
     void clearDetectors() noexcept;
     void updateWeightedGainChange (const DynamicsParams& params, const BlockSettings& block) noexcept;
@@ -66,6 +68,11 @@ private:
     double sampleRate = 44100.0;
     CrossoverFilter audioCrossover;    // splits the delayed signal that is output
     CrossoverFilter detectorCrossover; // splits the undelayed input for detection and meters
+
+    // True while the audio crossover has been fed exactly what the detector crossover was
+    // (no look-ahead since the last clear): then both are in the same state, and without
+    // look-ahead the audio split can reuse the detector's bands instead of being computed.
+    bool crossoversInStep = true;
 
     float lookaheadLines[2][lookaheadLineLength] {};
     juce::AudioBuffer<float> dryBuffer;

@@ -504,3 +504,68 @@ TEST (Engine, FishyBlockAfterNormalBlocksStartsFromTheLastFeedbackTerm)
         EXPECT_EQ (wholeSignal, steppedSignal) << (link ? "linked" : "unlinked");
     }
 }
+
+TEST (Engine, LookaheadChangeMovesTheReadPositionAtTheNextBlock)
+{
+    // 5 samples of look-ahead for one block, then none: the second block reads the current
+    // samples at once (the five in between are skipped, with no crossfade).
+    const auto input = noise (2, 1536, 0.25f, 13);
+
+    for (bool link : { true, false })
+    {
+        DynamicsEngine engine;
+        engine.prepare (rate, 512);
+        DynamicsParams p = transparent();
+        p.crossoverHz = 500.0f;
+        p.stereoLink = link;
+
+        auto signal = input;
+        float* channels[2] = { signal[0].data(), signal[1].data() };
+        for (int block = 0; block < 3; ++block)
+        {
+            p.lookaheadMs = block == 0 ? 0.1f : 0.0f;
+            juce::AudioBuffer<float> view (channels, 2, block * 512, 512);
+            engine.process (view, p, false);
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            std::vector<float> reads (input[(size_t) c]);
+            for (int n = 0; n < 512; ++n)
+                reads[(size_t) n] = n >= 5 ? input[(size_t) c][(size_t) n - 5] : 0.0f;
+            const auto expected = bandSum (reads, 500.0f, 0);
+            for (size_t n = 0; n < expected.size(); ++n)
+                ASSERT_EQ (signal[(size_t) c][n], expected[n]) << "channel " << c << " sample " << n;
+        }
+    }
+}
+
+TEST (Engine, ResetReturnsToTheStateOfAFreshlyPreparedEngine)
+{
+    const auto first = noise (2, 2048, 1.0f, 21), second = noise (2, 2048, 0.7f, 22);
+    DynamicsParams p;
+    p.lookaheadMs = 2.0f;
+    p.fishy = true;
+
+    for (bool link : { true, false })
+    {
+        p.stereoLink = link;
+        DynamicsEngine used, fresh;
+        used.prepare (rate, 2048);
+        fresh.prepare (rate, 2048);
+
+        auto a = first, b = second, c = second;
+        float* pa[2] = { a[0].data(), a[1].data() };
+        float* pb[2] = { b[0].data(), b[1].data() };
+        float* pc[2] = { c[0].data(), c[1].data() };
+        juce::AudioBuffer<float> blockA (pa, 2, 2048), blockB (pb, 2, 2048), blockC (pc, 2, 2048);
+
+        used.process (blockA, p, false);
+        used.reset();
+        EXPECT_EQ (used.weightedGainChangeDb, 0.0f);
+
+        used.process (blockB, p, false);
+        fresh.process (blockC, p, false);
+        EXPECT_EQ (b, c) << (link ? "linked" : "unlinked");
+    }
+}
