@@ -96,8 +96,13 @@ struct BandDetector
     void updateFeedback (float post, float pre, const GainCurve& curve) noexcept
     {
         const float preDb = toDetectorDb (pre);
-        const float postDb = toDetectorDb (post);
-        feedbackDb = curve (preDb) - (postDb - preDb);
+        updateFeedback (post, preDb, curve (preDb));
+    }
+
+    /** The same with the pre level already in dB and the curve's value there. */
+    void updateFeedback (float post, float preDb, float curveAtPreDb) noexcept
+    {
+        feedbackDb = curveAtPreDb - (toDetectorDb (post) - preDb);
         feedbackValid = true;
     }
 
@@ -170,8 +175,12 @@ struct UnlinkedBandDetector
     void updateFeedback (Float4 post, Float4 pre, const GainCurve& curve) noexcept
     {
         const Float4 preDb = toLaneDb (pre);
-        const Float4 postDb = toLaneDb (post);
-        laneFeedbackDb = curve (preDb) - (postDb - preDb);
+        updateFeedback (post, preDb, curve (preDb));
+    }
+
+    void updateFeedback (Float4 post, Float4 preDb, Float4 curveAtPreDb) noexcept
+    {
+        laneFeedbackDb = curveAtPreDb - (toLaneDb (post) - preDb);
         laneFeedbackValid = true;
     }
 

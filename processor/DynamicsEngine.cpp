@@ -195,6 +195,128 @@ void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const Bl
     }
 }
 
+namespace
+{
+    // The samples run in chunks, and each chunk in passes: split and measure, delay and
+    // split again, gains, output. A pass carries little state from sample to sample, so the
+    // long arithmetic of neighbouring samples (library calls above all) can overlap. The
+    // arithmetic of every value is that of one sample at a time.
+    constexpr int chunkLength = 64;
+
+    /** Linked gains of a chunk, lanes (low, low, high, high). Outside FISHY only the last
+        sample's feedback term is worked out: nothing reads it within the block, and it is
+        what a switch to FISHY in the next block starts from. */
+    using ChunkLanes = Float4Scratch<chunkLength>;
+
+    template <bool fishy, bool sharedSplit>
+    void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, int n,
+                      const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
+    {
+        // Levels in dB and the curve's targets depend on nothing but the band levels.
+        float lowDb[chunkLength], highDb[chunkLength], lowTargets[chunkLength], highTargets[chunkLength];
+        for (int k = 0; k < n; ++k)
+        {
+            const Float4 levels = abs (bands[k]);
+            lowDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (levels));
+            highDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (levels));
+            lowTargets[k] = curve (lowDb[k]);
+            highTargets[k] = curve (highDb[k]);
+        }
+
+        if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                gains.set (k, Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], false))),
+                                                 Float4 (BandDetector::gainOf (high.follow (highTargets[k], false)))));
+
+            const Float4 pre = abs (delayedBands[n - 1]);
+            const Float4 post = abs (delayedBands[n - 1] * gains[n - 1]);
+            low.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
+            high.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
+        }
+        else
+        {
+            // The delayed side of the feedback term; without look-ahead the delayed bands are
+            // the detector's own, so their dB values and targets are already known.
+            float lowPreDb[chunkLength], highPreDb[chunkLength], lowAsked[chunkLength], highAsked[chunkLength];
+            const float* lowPre = lowDb;
+            const float* highPre = highDb;
+            const float* lowAtPre = lowTargets;
+            const float* highAtPre = highTargets;
+            if constexpr (! sharedSplit)
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    const Float4 pre = abs (delayedBands[k]);
+                    lowPreDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (pre));
+                    highPreDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (pre));
+                    lowAsked[k] = curve (lowPreDb[k]);
+                    highAsked[k] = curve (highPreDb[k]);
+                }
+                lowPre = lowPreDb;
+                highPre = highPreDb;
+                lowAtPre = lowAsked;
+                highAtPre = highAsked;
+            }
+
+            // Each sample's target takes in the previous sample's feedback term.
+            for (int k = 0; k < n; ++k)
+            {
+                const Float4 g = Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], true))),
+                                                    Float4 (BandDetector::gainOf (high.follow (highTargets[k], true))));
+                gains.set (k, g);
+                const Float4 post = abs (delayedBands[k] * g);
+                low.updateFeedback (maxOfLanes01 (post), lowPre[k], lowAtPre[k]);
+                high.updateFeedback (maxOfLanes23 (post), highPre[k], highAtPre[k]);
+            }
+        }
+    }
+
+    /** Unlinked gains of a chunk, one per lane; the same passes on four lanes at once. */
+    template <bool fishy, bool sharedSplit>
+    void laneGains (UnlinkedBandDetector& lanes, const GainCurve& curve, int n,
+                    const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
+    {
+        ChunkLanes levelDb, targets;
+        for (int k = 0; k < n; ++k)
+        {
+            levelDb.set (k, UnlinkedBandDetector::toLaneDb (abs (bands[k])));
+            targets.set (k, curve (levelDb[k]));
+        }
+
+        if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
+
+            lanes.updateFeedback (abs (delayedBands[n - 1] * gains[n - 1]), abs (delayedBands[n - 1]), curve);
+        }
+        else
+        {
+            ChunkLanes preDb, asked;
+            const ChunkLanes* pre = &levelDb;
+            const ChunkLanes* atPre = &targets;
+            if constexpr (! sharedSplit)
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    preDb.set (k, UnlinkedBandDetector::toLaneDb (abs (delayedBands[k])));
+                    asked.set (k, curve (preDb[k]));
+                }
+                pre = &preDb;
+                atPre = &asked;
+            }
+
+            for (int k = 0; k < n; ++k)
+            {
+                const Float4 g = UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], true));
+                gains.set (k, g);
+                lanes.updateFeedback (abs (delayedBands[k] * g), (*pre)[k], (*atPre)[k]);
+            }
+        }
+    }
+}
+
 template <bool stereo, bool linked, bool fishy, bool sharedSplit>
 void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
                                      const BlockSettings& block, InputMeasurements& measured) noexcept
@@ -217,45 +339,12 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
     const Float4 highWeight (block.highWeight);
     const Float4 makeup (block.makeupGain);
 
-    // Gains per band (linked) or per band and channel, lanes as (low 0, low 1, high 0, high 1).
-    auto bandGains = [&] (Float4 bands) noexcept
-    {
-        const Float4 levels = abs (bands);
-        if constexpr (linked)
-        {
-            const float lowGain = lowDetector.processLinked (maxOfLanes01 (levels), curve, fishy);
-            const float highGain = highDetector.processLinked (maxOfLanes23 (levels), curve, fishy);
-            return Float4::lowHalves (Float4 (lowGain), Float4 (highGain));
-        }
-        else
-        {
-            return lanes.processLanes (levels, curve, fishy);
-        }
-    };
+    ChunkLanes bands;   // undelayed bands: low 0, low 1, high 0, high 1
+    ChunkLanes delayed; // delayed bands, the same lanes
+    ChunkLanes gains;   // gain of each of those lanes
 
-    // FISHY's feedback term from the delayed bands before and after their gains.
-    auto updateFeedback = [&] (Float4 delayedBands, Float4 gains) noexcept
-    {
-        const Float4 pre = abs (delayedBands);
-        const Float4 post = abs (delayedBands * gains);
-        if constexpr (linked)
-        {
-            lowDetector.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
-            highDetector.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
-        }
-        else
-        {
-            lanes.updateFeedback (post, pre, curve);
-        }
-    };
-
-    // The samples run in short chunks and each chunk in stages (split and measure, then
-    // gains, then delay and output), so that the long arithmetic of consecutive samples can
-    // overlap. FISHY couples each sample's gains to the previous sample's output, so there
-    // the last two stages stay together. The arithmetic of every value is unchanged.
-    constexpr int chunkLength = 64;
-    Float4 chunkBands[chunkLength]; // undelayed (low 0, low 1, high 0, high 1)
-    Float4 chunkGains[chunkLength];
+    // Without look-ahead (and crossovers in step) the delayed split is the detector's.
+    const ChunkLanes& delayedBands = sharedSplit ? bands : delayed;
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
@@ -263,6 +352,7 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
         float* const in1s = ch1 + chunkStart;
         const int n = std::min (chunkLength, numSamples - chunkStart);
 
+        // Split the undelayed input and measure it.
         for (int k = 0; k < n; ++k)
         {
             const float in0 = in0s[k];
@@ -271,83 +361,55 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
 
             Float4 low, high;
             detectorSplit.split (x, low, high);
-            const Float4 bands = Float4::lowHalves (low, high);
-            chunkBands[k] = bands;
+            const Float4 b = Float4::lowHalves (low, high);
+            bands.set (k, b);
 
             m.inputSum += in0 * in0;
-            m.lowSum += lane0 (bands) * lane0 (bands);
-            m.highSum += lane2 (bands) * lane2 (bands);
+            m.lowSum += lane0 (b) * lane0 (b);
+            m.highSum += lane2 (b) * lane2 (b);
             if constexpr (stereo)
             {
                 m.inputSum += in1 * in1;
-                m.lowSum += lane1 (bands) * lane1 (bands);
-                m.highSum += lane3 (bands) * lane3 (bands);
+                m.lowSum += lane1 (b) * lane1 (b);
+                m.highSum += lane3 (b) * lane3 (b);
             }
             m.inputPeaks = max (m.inputPeaks, abs (x));
-            m.bandPeaks = max (m.bandPeaks, abs (bands));
+            m.bandPeaks = max (m.bandPeaks, abs (b));
         }
 
-        // Outside FISHY the gains of the whole chunk come first, each step of the detection
-        // as a pass of its own: only the envelope step carries state from sample to sample.
-        if constexpr (! fishy && linked)
-        {
-            float lowEnvelopes[chunkLength], highEnvelopes[chunkLength];
-            for (int k = 0; k < n; ++k)
-            {
-                const Float4 levels = abs (chunkBands[k]);
-                lowEnvelopes[k] = BandDetector::targetFor (maxOfLanes01 (levels), curve);
-                highEnvelopes[k] = BandDetector::targetFor (maxOfLanes23 (levels), curve);
-            }
-            for (int k = 0; k < n; ++k)
-            {
-                lowEnvelopes[k] = lowDetector.follow (lowEnvelopes[k], false);
-                highEnvelopes[k] = highDetector.follow (highEnvelopes[k], false);
-            }
-            for (int k = 0; k < n; ++k)
-                chunkGains[k] = Float4::lowHalves (Float4 (BandDetector::gainOf (lowEnvelopes[k])),
-                                                   Float4 (BandDetector::gainOf (highEnvelopes[k])));
-        }
-        else if constexpr (! fishy)
-        {
-            for (int k = 0; k < n; ++k)
-                chunkGains[k] = UnlinkedBandDetector::targetsFor (abs (chunkBands[k]), curve);
-            for (int k = 0; k < n; ++k)
-                chunkGains[k] = lanes.follow (chunkGains[k], false);
-            for (int k = 0; k < n; ++k)
-                chunkGains[k] = UnlinkedBandDetector::gainsOf (chunkGains[k]);
-        }
-
+        // Through the look-ahead line; with no look-ahead the read returns the sample just written.
         for (int k = 0; k < n; ++k)
         {
             const float in0 = in0s[k];
-            const float in1 = stereo ? in1s[k] : in0;
-            line0[write] = in0;
+            line0[(write + k) & lineMask] = in0;
             if constexpr (stereo)
-                line1[write] = in1;
+                line1[(write + k) & lineMask] = in1s[k];
 
-            const Float4 gains = fishy ? bandGains (chunkBands[k]) : chunkGains[k];
-
-            Float4 lowDelayed, highDelayed;
-            if constexpr (sharedSplit)
+            if constexpr (! sharedSplit)
             {
-                lowDelayed = chunkBands[k].lowHalfTwice();
-                highDelayed = chunkBands[k].highHalfTwice();
-            }
-            else
-            {
-                const int read = (write - lookahead) & lineMask;
+                const int read = (write + k - lookahead) & lineMask;
                 const float delayed0 = line0[read];
                 const float delayed1 = stereo ? line1[read] : delayed0;
+                Float4 lowDelayed, highDelayed;
                 audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
+                delayed.set (k, Float4::lowHalves (lowDelayed, highDelayed));
             }
+        }
+        write = (write + n) & lineMask;
 
-            // Outside FISHY nothing reads the feedback term within the block; the last one is
-            // what a switch to FISHY in the next block starts from.
-            if (fishy || k == n - 1)
-                updateFeedback (Float4::lowHalves (lowDelayed, highDelayed), gains);
+        if constexpr (linked)
+            linkedGains<fishy, sharedSplit> (lowDetector, highDetector, curve, n, bands, delayedBands, gains);
+        else
+            laneGains<fishy, sharedSplit> (lanes, curve, n, bands, delayedBands, gains);
 
-            const Float4 out = (lowDelayed * (gains.lowHalfTwice() * lowWeight)
-                                + highDelayed * (gains.highHalfTwice() * highWeight)) * makeup;
+        // Band gains, band focus and makeup; the plain band sum is the dry signal.
+        for (int k = 0; k < n; ++k)
+        {
+            const Float4 lowDelayed = delayedBands[k].lowHalfTwice();
+            const Float4 highDelayed = delayedBands[k].highHalfTwice();
+            const Float4 g = gains[k];
+            const Float4 out = (lowDelayed * (g.lowHalfTwice() * lowWeight)
+                                + highDelayed * (g.highHalfTwice() * highWeight)) * makeup;
             const Float4 dry = highDelayed + lowDelayed;
 
             in0s[k] = lane0 (out);
@@ -357,8 +419,6 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
                 in1s[k] = lane1 (out);
                 dry1[chunkStart + k] = lane1 (dry);
             }
-
-            write = (write + 1) & lineMask;
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
+
 /** Four single-precision lanes travelling together (channel 0, channel 1, channel 0,
     channel 1 in the engine). A thin wrapper over SSE so the DSP reads like scalar code. */
 struct Float4
@@ -85,3 +87,14 @@ inline Float4 fastPow2 (Float4 p) noexcept
 
     return _mm_castsi128_ps (_mm_cvttps_epi32 ((v * Float4 (8388608.0f)).v));
 }
+
+/** Scratch space for a run of Float4 values. Left uninitialised: every entry is written
+    before it is read, and zeroing it would cost a store per entry on the audio thread. */
+template <std::size_t size>
+struct Float4Scratch
+{
+    __m128 values[size];
+
+    Float4 operator[] (int index) const noexcept { return values[index]; }
+    void set (int index, Float4 x) noexcept { values[index] = x.v; }
+};

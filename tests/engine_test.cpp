@@ -299,29 +299,32 @@ TEST (Engine, FishyChangesTheSettledGainAndHoldsItsTargetWithinLimits)
     for (const auto& c : cases)
         for (bool link : { true, false })
             for (bool fishy : { false, true })
-            {
-                EngineRun run;
-                run.params.expand = c.expand;
-                run.params.upward = c.upward;
-                run.params.thresholdDb = c.thresholdDb;
-                run.params.ratio = c.ratio;
-                run.params.kneeDb = 0.0f;
-                run.params.makeupAmount = 0.0f;
-                run.params.attackMs = run.params.releaseMs = 1.0f;
-                run.params.stereoLink = link;
-                run.params.fishy = fishy;
+                for (float lookaheadMs : { 0.0f, 1.0f })
+                {
+                    EngineRun run;
+                    run.params.lookaheadMs = lookaheadMs;
+                    run.params.expand = c.expand;
+                    run.params.upward = c.upward;
+                    run.params.thresholdDb = c.thresholdDb;
+                    run.params.ratio = c.ratio;
+                    run.params.kneeDb = 0.0f;
+                    run.params.makeupAmount = 0.0f;
+                    run.params.attackMs = run.params.releaseMs = 1.0f;
+                    run.params.stereoLink = link;
+                    run.params.fishy = fishy;
 
-                const float level = std::pow (10.0f, c.levelDb / 20.0f);
-                run.process (constant ({ level, level }, 24000));
-                const float outputRms = run.engine->outputRms;
-                const std::string what = std::string (c.law) + (link ? " linked" : " unlinked") + (fishy ? " fishy" : " normal");
+                    const float level = std::pow (10.0f, c.levelDb / 20.0f);
+                    run.process (constant ({ level, level }, 24000));
+                    const float outputRms = run.engine->outputRms;
+                    const std::string what = std::string (c.law) + (link ? " linked" : " unlinked") + (fishy ? " fishy" : " normal")
+                                             + " look-ahead " + std::to_string (lookaheadMs);
 
-                if (! fishy && link && c.normalDb <= -100.0f)
-                    EXPECT_EQ (outputRms, 0.0f) << what; // linked gains at -100 dB or lower are 0
-                else
-                    EXPECT_NEAR (toDb (outputRms) - c.levelDb,
-                                 fishy ? (link ? c.fishyLinkedDb : c.fishyUnlinkedDb) : c.normalDb, 0.05f) << what;
-            }
+                    if (! fishy && link && c.normalDb <= -100.0f)
+                        EXPECT_EQ (outputRms, 0.0f) << what; // linked gains at -100 dB or lower are 0
+                    else
+                        EXPECT_NEAR (toDb (outputRms) - c.levelDb,
+                                     fishy ? (link ? c.fishyLinkedDb : c.fishyUnlinkedDb) : c.normalDb, 0.05f) << what;
+                }
 }
 
 TEST (Engine, StereoLinkOffLetsTheChannelsTakeDifferentGains)
@@ -568,4 +571,37 @@ TEST (Engine, ResetReturnsToTheStateOfAFreshlyPreparedEngine)
         fresh.process (blockC, p, false);
         EXPECT_EQ (b, c) << (link ? "linked" : "unlinked");
     }
+}
+
+TEST (Engine, BlockSizeDoesNotChangeTheResult)
+{
+    // One-sample blocks compute each sample completely before the next; longer blocks must
+    // come out the same in every mode.
+    const auto input = noise (2, 1200, 1.0f, 17);
+
+    for (int channels : { 2, 1 })
+        for (bool link : { true, false })
+            for (bool fishy : { false, true })
+                for (float lookaheadMs : { 0.0f, 2.0f })
+                {
+                    EngineRun reference;
+                    reference.params.thresholdDb = -24.0f;
+                    reference.params.stereoLink = link;
+                    reference.params.fishy = fishy;
+                    reference.params.lookaheadMs = lookaheadMs;
+                    reference.blockSize = 1;
+                    Signal signal (input.begin(), input.begin() + channels);
+                    const Signal expected = reference.process (signal);
+
+                    for (int blockSize : { 100, 1200 })
+                    {
+                        EngineRun run = reference;
+                        run.blockSize = run.preparedSize = blockSize;
+                        const std::string what = std::to_string (channels) + " channels" + (link ? " linked" : " unlinked")
+                                                 + (fishy ? " fishy" : " normal") + " look-ahead " + std::to_string (lookaheadMs)
+                                                 + " block " + std::to_string (blockSize);
+                        EXPECT_EQ (run.process (signal), expected) << what;
+                        EXPECT_EQ (run.engine->weightedGainChangeDb, reference.engine->weightedGainChangeDb) << what;
+                    }
+                }
 }
