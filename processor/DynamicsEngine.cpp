@@ -202,12 +202,11 @@ namespace
     // long arithmetic of neighbouring samples (library calls above all) can overlap. The
     // arithmetic of every value is that of one sample at a time.
     constexpr int chunkLength = 64;
+    using ChunkLanes = Float4Scratch<chunkLength>;
 
     /** Linked gains of a chunk, lanes (low, low, high, high). Outside FISHY only the last
         sample's feedback term is worked out: nothing reads it within the block, and it is
         what a switch to FISHY in the next block starts from. */
-    using ChunkLanes = Float4Scratch<chunkLength>;
-
     template <bool fishy, bool sharedSplit>
     void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, int n,
                       const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
