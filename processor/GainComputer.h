@@ -2,6 +2,8 @@
 
 #include "FastMath.h"
 
+#include <algorithm>
+
 /** The dynamics engine's per-block settings. Consumers clamp what they need; the record
     itself is a plain copy of the parameter values. */
 struct DynamicsParams
@@ -20,6 +22,75 @@ struct DynamicsParams
     bool upward = false;
     bool fishy = false;
     bool stereoLink = true;
+};
+
+/** The static curve with its per-block constants worked out once, for the engine's sample
+    loop. computeGainChangeDb and computeGainChangeDbLanes are built on it, so all three
+    always give the same values. */
+class GainCurve
+{
+public:
+    explicit GainCurve (const DynamicsParams& p) noexcept
+        : actsAboveThreshold (p.expand == p.upward), // COMPRESS DOWN and EXPAND UP
+          thresholdDb (p.thresholdDb),
+          kneeDb (p.kneeDb),
+          halfKnee (std::max (p.kneeDb, 0.0f) * 0.5f),
+          kneeScale (p.kneeDb > 0.0f ? 1.0f / (2.0f * p.kneeDb) : 0.0f),
+          gain ((p.upward ? 1.0f : -1.0f)
+                * (p.expand ? std::max (p.ratio - 1.0f, 0.0f) : 1.0f - 1.0f / std::max (p.ratio, 1.0f)))
+    {
+    }
+
+    /** The curve at one level. The branches of the definition are evaluated as selects,
+        since which one applies changes from sample to sample; the values are the same. */
+    float operator() (float inputDb) const noexcept
+    {
+        const Float4 in = _mm_set_ss (inputDb);
+        const Float4 threshold (thresholdDb);
+        const Float4 over = actsAboveThreshold ? in - threshold : threshold - in;
+        const Float4 zero;
+
+        Float4 y;
+        if (halfKnee <= 0.0f)
+        {
+            y = max (zero, over); // max (over, 0): over unless it is below 0
+        }
+        else
+        {
+            const Float4 half (halfKnee);
+            const Float4 inKnee = (over + half) * (over + half) / Float4 (2.0f * kneeDb);
+            y = Float4::select (over >= half, over, inKnee);
+        }
+
+        // The other side of the threshold, outside the knee, gives 0.
+        return _mm_cvtss_f32 (Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain)).v);
+    }
+
+    /** Four levels at once; the knee multiplies by the reciprocal of twice its width. */
+    Float4 operator() (Float4 inputDb) const noexcept
+    {
+        const Float4 threshold (thresholdDb);
+        const Float4 over = actsAboveThreshold ? inputDb - threshold : threshold - inputDb;
+        const Float4 zero;
+
+        Float4 y;
+        if (halfKnee <= 0.0f)
+        {
+            y = max (over, zero);
+        }
+        else
+        {
+            const Float4 half (halfKnee);
+            const Float4 inKnee = (over + half) * (over + half) * Float4 (kneeScale);
+            y = Float4::select (over >= half, over, inKnee);
+        }
+
+        return Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain));
+    }
+
+private:
+    bool actsAboveThreshold;
+    float thresholdDb, kneeDb, halfKnee, kneeScale, gain;
 };
 
 /** Static gain curve: the gain change in dB that the curve asks for at an input level in

@@ -41,8 +41,10 @@ DynamicsParams QuenlowAudioProcessor::snapshotParameters() const noexcept
     return p;
 }
 
-void QuenlowAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+void QuenlowAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+
     const int lookahead = lookaheadSamples (sampleRate, rawValue (ParamIDs::lookahead));
     currentLookaheadSamples = lookahead;
     setLatencySamples (lookahead); // the framework tells the host only when the value changes
@@ -50,9 +52,10 @@ void QuenlowAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpec
 
 void QuenlowAudioProcessor::releaseResources()
 {
+    engine.reset();
 }
 
-void QuenlowAudioProcessor::processBlock (juce::AudioBuffer<float>& /*buffer*/, juce::MidiBuffer&)
+void QuenlowAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -64,6 +67,17 @@ void QuenlowAudioProcessor::processBlock (juce::AudioBuffer<float>& /*buffer*/, 
         currentLookaheadSamples = lookahead;
         setLatencySamples (lookahead);
     }
+
+    const bool softClipOn = rawValue (ParamIDs::clip) > 0.5f;
+    engine.process (buffer, params, softClipOn);
+
+    const int numSamples = buffer.getNumSamples();
+    const double sampleRate = getSampleRate();
+    meters[inputMeter].update (engine.inputRms, engine.inputPeak, numSamples, sampleRate);
+    meters[lowMeter].update (engine.lowRms, engine.lowPeak, numSamples, sampleRate);
+    meters[highMeter].update (engine.highRms, engine.highPeak, numSamples, sampleRate);
+    meters[outputMeter].update (engine.outputRms, engine.outputPeak, numSamples, sampleRate);
+    gainChangeDb.exchange (engine.weightedGainChangeDb);
 }
 
 double QuenlowAudioProcessor::getTailLengthSeconds() const { return 0.0; }

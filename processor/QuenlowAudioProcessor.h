@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DynamicsEngine.h"
 #include "GainComputer.h"
 #include "LevelMeter.h"
 #include "PresetManager.h"
@@ -48,6 +49,7 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
+    DynamicsEngine engine;
     std::array<LevelMeter, 4> meters; // input, low band, high band, output
     std::atomic<float> gainChangeDb { 0.0f };
 

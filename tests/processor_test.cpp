@@ -1,4 +1,5 @@
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,84 @@ TEST (Processor, MidiBufferComesBackUnchanged)
     processor.processBlock (buffer, midi);
     ASSERT_EQ (midi.getNumEvents(), 1);
     EXPECT_EQ ((*midi.begin()).samplePosition, 3);
+}
+
+namespace
+{
+    void fill (juce::AudioBuffer<float>& buffer, float value)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, buffer.getNumSamples());
+    }
+}
+
+TEST (Processor, AudioThreadAllocatesNothing)
+{
+    struct Setting { const char* id; float plain; };
+    const struct { const char* what; std::vector<Setting> settings; int channels, samples; } cases[] = {
+        { "defaults", {}, 2, 512 },
+        { "unlinked FISHY", { { "stereoLink", 0.0f }, { "mode", 1.0f } }, 2, 512 },
+        { "look-ahead change", { { "lookahead", 7.5f } }, 2, 512 },
+        { "soft clip on, then off", { { "clip", 1.0f } }, 2, 512 },
+        { "mono", { { "bandFocus", 0.4f } }, 1, 512 },
+        { "longer than prepared", { { "crossover", 900.0f } }, 2, 1500 },
+    };
+
+    QuenlowAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    for (const auto& c : cases)
+    {
+        for (const auto& s : c.settings)
+            setPlain (processor, s.id, s.plain);
+
+        juce::AudioBuffer<float> buffer (c.channels, c.samples);
+        for (int block = 0; block < 3; ++block)
+        {
+            fill (buffer, 0.7f);
+            ScopedAllocationCounter allocations;
+            processor.processBlock (buffer, midi);
+            EXPECT_EQ (allocations.count(), 0) << c.what;
+        }
+        setPlain (processor, "clip", 0.0f);
+    }
+}
+
+TEST (Processor, PublishesMetersAndGainChangeOfEachBlock)
+{
+    QuenlowAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    // Full-scale DC: all of it in the low band, none in the high band; the compressor cuts.
+    const float expectedLevels[] = { -70.08f, -49.11f, -34.42f };
+    for (float level : expectedLevels)
+    {
+        fill (buffer, 1.0f);
+        processor.processBlock (buffer, midi);
+        EXPECT_NEAR (processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.load(), level, 0.01f);
+        EXPECT_EQ (processor.meters[QuenlowAudioProcessor::inputMeter].peakDb.load(), 0.0f);
+    }
+    EXPECT_GT (processor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load(), -50.0f);
+    EXPECT_LT (processor.meters[QuenlowAudioProcessor::highMeter].levelDb.load(), -60.0f);
+    EXPECT_GT (processor.meters[QuenlowAudioProcessor::outputMeter].levelDb.load(), -50.0f);
+    EXPECT_EQ (processor.gainChangeDb.load(), processor.engine.weightedGainChangeDb);
+    EXPECT_LT (processor.gainChangeDb.load(), -1.0f);
+
+    // Released: the last readings stay until the next block.
+    const float gainChange = processor.gainChangeDb.load();
+    const float level = processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.load();
+    processor.releaseResources();
+    EXPECT_EQ (processor.gainChangeDb.load(), gainChange);
+    EXPECT_EQ (processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.load(), level);
+
+    // An empty block lets no time pass on the meters and keeps the engine's results.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.load(), level);
 }

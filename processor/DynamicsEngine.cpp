@@ -1,0 +1,431 @@
+#include "DynamicsEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr int lineMask = DynamicsEngine::lookaheadLineLength - 1;
+
+    float lane0 (Float4 x) noexcept { return _mm_cvtss_f32 (x.v); }
+    float lane1 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    float lane2 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (x.v, x.v)); }
+    float lane3 (Float4 x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (3, 3, 3, 3))); }
+    float maxOfLanes01 (Float4 x) noexcept { return std::max (lane1 (x), lane0 (x)); }
+    float maxOfLanes23 (Float4 x) noexcept { return maxOfLanes01 (_mm_movehl_ps (x.v, x.v)); }
+}
+
+void DynamicsEngine::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate;
+    audioCrossover.prepare (newSampleRate);
+    detectorCrossover.prepare (newSampleRate);
+    crossoversInStep = true;
+
+    for (auto& line : lookaheadLines)
+        std::fill (std::begin (line), std::end (line), 0.0f);
+
+    const int size = std::max (blockSize, 0);
+    if (dryBuffer.getNumChannels() != 2 || dryBuffer.getNumSamples() != size)
+        dryBuffer.setSize (2, size, false, true, true);
+    dryBuffer.clear();
+
+    writeIndex = 0;
+
+    // Soft clip: design the SoftClipOversampler's two stages here.
+    softClipWasOn = false;
+
+    clearDetectors();
+    weightedGainChangeDb = 0.0f;
+}
+
+void DynamicsEngine::reset() noexcept
+{
+    audioCrossover.reset();
+    detectorCrossover.reset();
+    crossoversInStep = true;
+
+    for (auto& line : lookaheadLines)
+        std::fill (std::begin (line), std::end (line), 0.0f);
+
+    dryBuffer.clear();
+    writeIndex = 0;
+
+    // Soft clip: clear the SoftClipOversampler's state here.
+    softClipWasOn = false;
+
+    clearDetectors();
+    weightedGainChangeDb = 0.0f;
+}
+
+void DynamicsEngine::clearDetectors() noexcept
+{
+    for (auto& detector : bandDetectors)
+        detector.clear();
+    unlinkedDetector.clear();
+}
+
+void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsParams& p, bool softClipOn) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+
+    // The dry buffer bounds how much can be processed at once; without one (never
+    // prepared) there is nothing safe to do.
+    const int pieceCapacity = dryBuffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0 || pieceCapacity == 0)
+        return;
+
+    const float crossoverHz = p.crossoverHz < 20.0f ? 20.0f : std::min (p.crossoverHz, 2000.0f);
+    audioCrossover.setFrequency (crossoverHz);
+    detectorCrossover.setFrequency (crossoverHz);
+
+    BlockSettings block (p);
+    const float focus = std::clamp (p.bandFocus, -1.0f, 1.0f);
+    block.lowWeight = 1.0f - std::max (focus, 0.0f);
+    block.highWeight = 1.0f + std::min (focus, 0.0f);
+    block.lookahead = lookaheadSamples (sampleRate, p.lookaheadMs);
+
+    const float makeupDb = computeMakeupDb (p);
+    block.makeupGain = makeupDb > -100.0f ? std::pow (10.0f, makeupDb * 0.05f) : 0.0f;
+
+    const float attack = smoothingCoefficient (p.attackMs, sampleRate);
+    const float release = smoothingCoefficient (p.releaseMs, sampleRate);
+    for (auto& detector : bandDetectors)
+    {
+        detector.attackCoeff = attack;
+        detector.releaseCoeff = release;
+    }
+    unlinkedDetector.laneAttackCoeff = attack;
+    unlinkedDetector.laneReleaseCoeff = release;
+
+    if (block.lookahead != 0)
+        crossoversInStep = false;
+    const bool sharedSplit = crossoversInStep;
+
+    const bool stereo = numChannels == 2;
+    float* const ch0 = buffer.getWritePointer (0);
+    float* const ch1 = stereo ? buffer.getWritePointer (1) : ch0;
+    float* const dry0 = dryBuffer.getWritePointer (0);
+    float* const dry1 = dryBuffer.getWritePointer (1);
+
+    // One sample loop for each combination of the per-block switches, so none of them is
+    // tested per sample.
+    using SampleLoop = void (DynamicsEngine::*) (float*, float*, float*, float*, int, const BlockSettings&,
+                                                 InputMeasurements&) noexcept;
+    static constexpr SampleLoop sampleLoops[16] = {
+        &DynamicsEngine::processSamples<false, false, false, false>, &DynamicsEngine::processSamples<false, false, false, true>,
+        &DynamicsEngine::processSamples<false, false, true, false>,  &DynamicsEngine::processSamples<false, false, true, true>,
+        &DynamicsEngine::processSamples<false, true, false, false>,  &DynamicsEngine::processSamples<false, true, false, true>,
+        &DynamicsEngine::processSamples<false, true, true, false>,   &DynamicsEngine::processSamples<false, true, true, true>,
+        &DynamicsEngine::processSamples<true, false, false, false>,  &DynamicsEngine::processSamples<true, false, false, true>,
+        &DynamicsEngine::processSamples<true, false, true, false>,   &DynamicsEngine::processSamples<true, false, true, true>,
+        &DynamicsEngine::processSamples<true, true, false, false>,   &DynamicsEngine::processSamples<true, true, false, true>,
+        &DynamicsEngine::processSamples<true, true, true, false>,    &DynamicsEngine::processSamples<true, true, true, true>,
+    };
+    const SampleLoop sampleLoop = sampleLoops[(stereo ? 8 : 0) + (p.stereoLink ? 4 : 0) + (p.fishy ? 2 : 0) + (sharedSplit ? 1 : 0)];
+
+    if (! softClipOn && softClipWasOn)
+    {
+        // Soft clip: clear the SoftClipOversampler's state here, once after it was switched off.
+    }
+
+    InputMeasurements measured;
+    float outputSum = 0.0f;
+    float outputMax = 0.0f;
+    const float wet = std::clamp (p.wet, 0.0f, 1.0f);
+
+    // Blocks longer than the prepared size run in pieces that fit the dry buffer; every
+    // piece continues the state of the one before, so the result is that of one long block.
+    for (int start = 0; start < numSamples; start += pieceCapacity)
+    {
+        const int length = std::min (pieceCapacity, numSamples - start);
+        (this->*sampleLoop) (ch0 + start, ch1 + start, dry0, dry1, length, block, measured);
+
+        // Soft clip: when softClipOn, run the SoftClipOversampler over this piece here
+        // (channels 0..numChannels-1, samples start..start+length), before the output meter.
+
+        // Output meter on the processed signal, then the wet/dry mix, sample by sample.
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float* const out = buffer.getWritePointer (channel, start);
+            const float* const dry = dryBuffer.getReadPointer (channel);
+            for (int k = 0; k < length; ++k)
+            {
+                const float y = out[k];
+                outputMax = std::max (std::abs (y), outputMax);
+                outputSum += y * y;
+                out[k] = (y - dry[k]) * wet + dry[k];
+            }
+        }
+    }
+
+    softClipWasOn = softClipOn;
+
+    updateWeightedGainChange (p, block);
+
+    inputPeak = maxOfLanes01 (measured.inputPeaks);
+    lowPeak = maxOfLanes01 (measured.bandPeaks);
+    highPeak = maxOfLanes23 (measured.bandPeaks);
+    outputPeak = outputMax;
+
+    const float inverseCount = 1.0f / static_cast<float> (std::max (numSamples * numChannels, 1));
+    inputRms = std::sqrt (inverseCount * measured.inputSum);
+    lowRms = std::sqrt (inverseCount * measured.lowSum);
+    highRms = std::sqrt (inverseCount * measured.highSum);
+    outputRms = std::sqrt (inverseCount * outputSum);
+}
+
+void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const BlockSettings& block) noexcept
+{
+    const float lowWeight = block.lowWeight;
+    const float highWeight = block.highWeight;
+
+    if (p.stereoLink)
+    {
+        weightedGainChangeDb = (highWeight * bandDetectors[1].envelopeDb + lowWeight * bandDetectors[0].envelopeDb)
+                               / std::max (highWeight + lowWeight, 0.001f);
+    }
+    else
+    {
+        const Float4 e = unlinkedDetector.laneEnvelopeDb;
+        weightedGainChangeDb = ((e[3] + e[2]) * highWeight + (e[1] + e[0]) * lowWeight)
+                               / std::max (2.0f * (highWeight + lowWeight), 0.001f);
+    }
+}
+
+namespace
+{
+    // The samples run in chunks, and each chunk in passes: split and measure, delay and
+    // split again, gains, output. A pass carries little state from sample to sample, so the
+    // long arithmetic of neighbouring samples (library calls above all) can overlap. The
+    // arithmetic of every value is that of one sample at a time.
+    constexpr int chunkLength = 64;
+    using ChunkLanes = Float4Scratch<chunkLength>;
+
+    /** Linked gains of a chunk, lanes (low, low, high, high). Outside FISHY only the last
+        sample's feedback term is worked out: nothing reads it within the block, and it is
+        what a switch to FISHY in the next block starts from. */
+    template <bool fishy, bool sharedSplit>
+    void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, int n,
+                      const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
+    {
+        // Levels in dB and the curve's targets depend on nothing but the band levels.
+        float lowDb[chunkLength], highDb[chunkLength], lowTargets[chunkLength], highTargets[chunkLength];
+        for (int k = 0; k < n; ++k)
+        {
+            const Float4 levels = abs (bands[k]);
+            lowDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (levels));
+            highDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (levels));
+            lowTargets[k] = curve (lowDb[k]);
+            highTargets[k] = curve (highDb[k]);
+        }
+
+        if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                gains.set (k, Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], false))),
+                                                 Float4 (BandDetector::gainOf (high.follow (highTargets[k], false)))));
+
+            const Float4 pre = abs (delayedBands[n - 1]);
+            const Float4 post = abs (delayedBands[n - 1] * gains[n - 1]);
+            low.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
+            high.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
+        }
+        else
+        {
+            // The delayed side of the feedback term; without look-ahead the delayed bands are
+            // the detector's own, so their dB values and targets are already known.
+            float lowPreDb[chunkLength], highPreDb[chunkLength], lowAsked[chunkLength], highAsked[chunkLength];
+            const float* lowPre = lowDb;
+            const float* highPre = highDb;
+            const float* lowAtPre = lowTargets;
+            const float* highAtPre = highTargets;
+            if constexpr (! sharedSplit)
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    const Float4 pre = abs (delayedBands[k]);
+                    lowPreDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (pre));
+                    highPreDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (pre));
+                    lowAsked[k] = curve (lowPreDb[k]);
+                    highAsked[k] = curve (highPreDb[k]);
+                }
+                lowPre = lowPreDb;
+                highPre = highPreDb;
+                lowAtPre = lowAsked;
+                highAtPre = highAsked;
+            }
+
+            // Each sample's target takes in the previous sample's feedback term.
+            for (int k = 0; k < n; ++k)
+            {
+                const Float4 g = Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], true))),
+                                                    Float4 (BandDetector::gainOf (high.follow (highTargets[k], true))));
+                gains.set (k, g);
+                const Float4 post = abs (delayedBands[k] * g);
+                low.updateFeedback (maxOfLanes01 (post), lowPre[k], lowAtPre[k]);
+                high.updateFeedback (maxOfLanes23 (post), highPre[k], highAtPre[k]);
+            }
+        }
+    }
+
+    /** Unlinked gains of a chunk, one per lane; the same passes on four lanes at once. */
+    template <bool fishy, bool sharedSplit>
+    void laneGains (UnlinkedBandDetector& lanes, const GainCurve& curve, int n,
+                    const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
+    {
+        ChunkLanes levelDb, targets;
+        for (int k = 0; k < n; ++k)
+        {
+            levelDb.set (k, UnlinkedBandDetector::toLaneDb (abs (bands[k])));
+            targets.set (k, curve (levelDb[k]));
+        }
+
+        if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
+
+            lanes.updateFeedback (abs (delayedBands[n - 1] * gains[n - 1]), abs (delayedBands[n - 1]), curve);
+        }
+        else
+        {
+            ChunkLanes preDb, asked;
+            const ChunkLanes* pre = &levelDb;
+            const ChunkLanes* atPre = &targets;
+            if constexpr (! sharedSplit)
+            {
+                for (int k = 0; k < n; ++k)
+                {
+                    preDb.set (k, UnlinkedBandDetector::toLaneDb (abs (delayedBands[k])));
+                    asked.set (k, curve (preDb[k]));
+                }
+                pre = &preDb;
+                atPre = &asked;
+            }
+
+            for (int k = 0; k < n; ++k)
+            {
+                const Float4 g = UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], true));
+                gains.set (k, g);
+                lanes.updateFeedback (abs (delayedBands[k] * g), (*pre)[k], (*atPre)[k]);
+            }
+        }
+    }
+}
+
+template <bool stereo, bool linked, bool fishy, bool sharedSplit>
+void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
+                                     const BlockSettings& block, InputMeasurements& measured) noexcept
+{
+    // Local copies of the state: the channel pointers could alias the members, which would
+    // force every state value through memory on each sample.
+    CrossoverFilter detectorSplit = detectorCrossover;
+    CrossoverFilter audioSplit = audioCrossover;
+    BandDetector lowDetector = bandDetectors[0];
+    BandDetector highDetector = bandDetectors[1];
+    UnlinkedBandDetector lanes = unlinkedDetector;
+    InputMeasurements m = measured;
+    int write = writeIndex;
+
+    const GainCurve curve = block.curve;
+    float* const line0 = lookaheadLines[0];
+    float* const line1 = lookaheadLines[stereo ? 1 : 0];
+    const int lookahead = block.lookahead;
+    const Float4 lowWeight (block.lowWeight);
+    const Float4 highWeight (block.highWeight);
+    const Float4 makeup (block.makeupGain);
+
+    ChunkLanes bands;   // undelayed bands: low 0, low 1, high 0, high 1
+    ChunkLanes delayed; // delayed bands, the same lanes
+    ChunkLanes gains;   // gain of each of those lanes
+
+    // Without look-ahead (and crossovers in step) the delayed split is the detector's.
+    const ChunkLanes& delayedBands = sharedSplit ? bands : delayed;
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
+    {
+        float* const in0s = ch0 + chunkStart;
+        float* const in1s = ch1 + chunkStart;
+        const int n = std::min (chunkLength, numSamples - chunkStart);
+
+        // Split the undelayed input and measure it.
+        for (int k = 0; k < n; ++k)
+        {
+            const float in0 = in0s[k];
+            const float in1 = stereo ? in1s[k] : in0;
+            const Float4 x (in0, in1, in0, in1);
+
+            Float4 low, high;
+            detectorSplit.split (x, low, high);
+            const Float4 b = Float4::lowHalves (low, high);
+            bands.set (k, b);
+
+            m.inputSum += in0 * in0;
+            m.lowSum += lane0 (b) * lane0 (b);
+            m.highSum += lane2 (b) * lane2 (b);
+            if constexpr (stereo)
+            {
+                m.inputSum += in1 * in1;
+                m.lowSum += lane1 (b) * lane1 (b);
+                m.highSum += lane3 (b) * lane3 (b);
+            }
+            m.inputPeaks = max (m.inputPeaks, abs (x));
+            m.bandPeaks = max (m.bandPeaks, abs (b));
+        }
+
+        // Through the look-ahead line; with no look-ahead the read returns the sample just written.
+        for (int k = 0; k < n; ++k)
+        {
+            const float in0 = in0s[k];
+            line0[(write + k) & lineMask] = in0;
+            if constexpr (stereo)
+                line1[(write + k) & lineMask] = in1s[k];
+
+            if constexpr (! sharedSplit)
+            {
+                const int read = (write + k - lookahead) & lineMask;
+                const float delayed0 = line0[read];
+                const float delayed1 = stereo ? line1[read] : delayed0;
+                Float4 lowDelayed, highDelayed;
+                audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
+                delayed.set (k, Float4::lowHalves (lowDelayed, highDelayed));
+            }
+        }
+        write = (write + n) & lineMask;
+
+        if constexpr (linked)
+            linkedGains<fishy, sharedSplit> (lowDetector, highDetector, curve, n, bands, delayedBands, gains);
+        else
+            laneGains<fishy, sharedSplit> (lanes, curve, n, bands, delayedBands, gains);
+
+        // Band gains, band focus and makeup; the plain band sum is the dry signal.
+        for (int k = 0; k < n; ++k)
+        {
+            const Float4 lowDelayed = delayedBands[k].lowHalfTwice();
+            const Float4 highDelayed = delayedBands[k].highHalfTwice();
+            const Float4 g = gains[k];
+            const Float4 out = (lowDelayed * (g.lowHalfTwice() * lowWeight)
+                                + highDelayed * (g.highHalfTwice() * highWeight)) * makeup;
+            const Float4 dry = highDelayed + lowDelayed;
+
+            in0s[k] = lane0 (out);
+            dry0[chunkStart + k] = lane0 (dry);
+            if constexpr (stereo)
+            {
+                in1s[k] = lane1 (out);
+                dry1[chunkStart + k] = lane1 (dry);
+            }
+        }
+    }
+
+    detectorCrossover = detectorSplit;
+    audioCrossover = sharedSplit ? detectorSplit : audioSplit;
+    bandDetectors[0] = lowDetector;
+    bandDetectors[1] = highDetector;
+    unlinkedDetector = lanes;
+    measured = m;
+    writeIndex = write;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "BandDetector.h"
+#include "CrossoverFilter.h"
+#include "GainComputer.h"
+
+/** The effect's signal path. Per sample it splits the undelayed input into two bands for
+    detection, writes the input into the look-ahead line, computes the band gains, reads
+    the delayed sample, splits it with a second crossover and applies the band gains,
+    band focus and makeup; the sum of the two delayed bands is kept as the dry signal.
+    After the samples come the output measurement and the wet/dry mix.
+
+    Works on channels 0 and 1 in place (a mono block uses channel 0 for both lanes and
+    writes only channel 0). Allocates only in prepare(). */
+class DynamicsEngine
+{
+public:
+    /** Sizes the dry buffer for blocks of up to blockSize samples and clears all state.
+        Longer blocks are still processed, in pieces of blockSize samples. */
+    void prepare (double newSampleRate, int blockSize);
+
+    /** Returns everything that carries signal to silence; keeps rate, coefficients and sizes. */
+    void reset() noexcept;
+
+    /** Processes the block in place. An empty block (no channels or no samples) is left
+        alone and the block results keep their previous values. */
+    void process (juce::AudioBuffer<float>& buffer, const DynamicsParams& params, bool softClipOn) noexcept;
+
+    // Results of the last processed block, linear. Input and band values are measured on
+    // the undelayed input; output values on the processed signal before the wet/dry mix.
+    float inputPeak = 0.0f, lowPeak = 0.0f, highPeak = 0.0f, outputPeak = 0.0f;
+    float inputRms = 0.0f, lowRms = 0.0f, highRms = 0.0f, outputRms = 0.0f;
+
+    /** Gain change in dB after the block's last sample, the bands weighted by band focus. */
+    float weightedGainChangeDb = 0.0f;
+
+    static constexpr int lookaheadLineLength = 4096;
+
+private:
+    // Values that stay the same for every sample of a block.
+    struct BlockSettings
+    {
+        explicit BlockSettings (const DynamicsParams& p) noexcept : curve (p) {}
+
+        GainCurve curve;
+        float lowWeight = 1.0f, highWeight = 1.0f;
+        float makeupGain = 1.0f;
+        int lookahead = 0;
+    };
+
+    // Running measurements of the undelayed signal across the pieces of one block.
+    struct InputMeasurements
+    {
+        float inputSum = 0.0f, lowSum = 0.0f, highSum = 0.0f;
+        Float4 inputPeaks; // |channel 0|, |channel 1|, copies
+        Float4 bandPeaks;  // |low 0|, |low 1|, |high 0|, |high 1|
+    };
+
+    template <bool stereo, bool linked, bool fishy, bool sharedSplit>
+    void processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
+                         const BlockSettings& block, InputMeasurements& measured) noexcept;
+
+    void clearDetectors() noexcept;
+    void updateWeightedGainChange (const DynamicsParams& params, const BlockSettings& block) noexcept;
+
+    double sampleRate = 44100.0;
+    CrossoverFilter audioCrossover;    // splits the delayed signal that is output
+    CrossoverFilter detectorCrossover; // splits the undelayed input for detection and meters
+
+    // True while the audio crossover has been fed exactly what the detector crossover was
+    // (no look-ahead since the last clear): then both are in the same state, and without
+    // look-ahead the audio split can reuse the detector's bands instead of being computed.
+    bool crossoversInStep = true;
+
+    float lookaheadLines[2][lookaheadLineLength] {};
+    juce::AudioBuffer<float> dryBuffer;
+    int writeIndex = 0;
+
+    BandDetector bandDetectors[2]; // stereo-linked: low band, high band
+    UnlinkedBandDetector unlinkedDetector;
+
+    // Soft clip: the SoftClipOversampler member goes here.
+    bool softClipWasOn = false;
+};
