@@ -5,7 +5,7 @@
 std::vector<HostCommand> allHostCommands()
 {
     return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
-             stateCommand(), restoreCommand() };
+             stateCommand(), restoreCommand(), renderCommand() };
 }
 
 namespace CommandLine
@@ -48,5 +48,17 @@ namespace CommandLine
                 values.add (args[i].getLongOptionValue());
 
         return values;
+    }
+
+    ParameterSetting parameterSetting (const juce::String& text)
+    {
+        const auto name = text.upToLastOccurrenceOf ("=", false, false);
+        const auto valueText = text.fromLastOccurrenceOf ("=", false, false).trim();
+        const auto value = valueText.getFloatValue();
+
+        if (name.isEmpty() || valueText.isEmpty() || ! valueText.containsOnly ("0123456789.") || value > 1.0f)
+            juce::ConsoleApplication::fail ("Expected NAME=VALUE with VALUE from 0 to 1, got: " + text);
+
+        return { name, value };
     }
 }

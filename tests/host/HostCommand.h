@@ -28,6 +28,7 @@ HostCommand latencyCommand();
 HostCommand processCommand();
 HostCommand stateCommand();
 HostCommand restoreCommand();
+HostCommand renderCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
@@ -40,4 +41,13 @@ namespace CommandLine
 
     /** The values of every --option=value, in command-line order. */
     juce::StringArray allValues (const juce::ArgumentList& args, const char* option);
+
+    /** A parameter value given as NAME=VALUE, VALUE normalised (0 to 1). */
+    struct ParameterSetting
+    {
+        juce::String name;
+        float normalisedValue = 0.0f;
+    };
+
+    ParameterSetting parameterSetting (const juce::String& text);
 }

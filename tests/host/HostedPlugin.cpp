@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include "HostCommand.h"
 #include "Vst3Sdk.h"
 
 #include <cstdlib>
@@ -35,22 +36,28 @@ juce::AudioProcessorParameter& HostedPlugin::parameterNamed (const juce::String&
     std::abort(); // fail() throws
 }
 
+void HostedPlugin::useChannels (int channels)
+{
+    if (channels != 1 && channels != 2)
+        juce::ConsoleApplication::fail ("Expected --channels=1 or --channels=2");
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    if (! plugin->setBusesLayout ({ { set }, { set } }))
+        juce::ConsoleApplication::fail ("The plug-in refused the " + set.getDescription() + " layout");
+}
+
 void HostedPlugin::applySettings (const juce::ArgumentList& args)
 {
-    for (int i = 0; i < args.size(); ++i)
+    for (const auto& text : CommandLine::allValues (args, "--set"))
     {
-        if (! args[i].isLongOption ("--set"))
-            continue;
-
-        const auto setting = args[i].getLongOptionValue();
-        const auto name = setting.upToLastOccurrenceOf ("=", false, false);
-        const auto value = setting.fromLastOccurrenceOf ("=", false, false).getFloatValue();
-
-        if (name.isEmpty() || value < 0.0f || value > 1.0f)
-            juce::ConsoleApplication::fail ("Expected --set=NAME=VALUE with VALUE from 0 to 1, got: " + setting);
-
-        parameterNamed (name).setValue (value);
+        const auto setting = CommandLine::parameterSetting (text);
+        set (setting.name, setting.normalisedValue);
     }
+}
+
+void HostedPlugin::set (const juce::String& parameterName, float normalisedValue)
+{
+    parameterNamed (parameterName).setValue (normalisedValue);
 }
 
 Steinberg::Vst::IComponent* HostedPlugin::component() const

@@ -22,10 +22,16 @@ public:
     /** The parameter a host lists under this name. */
     juce::AudioProcessorParameter& parameterNamed (const juce::String& name) const;
 
+    /** Gives the plug-in one input and one output bus of 1 (mono) or 2 (stereo) channels. */
+    void useChannels (int channels);
+
     /** Sets every --set=NAME=VALUE of the command line (VALUE normalised, 0 to 1) the way a host
         moves a parameter: the plug-in's edit controller gets the value at once (this is the
         message thread) and the audio component with the next block's parameter changes. */
     void applySettings (const juce::ArgumentList& args);
+
+    /** Sets one parameter, by the name hosts list, as applySettings does. */
+    void set (const juce::String& parameterName, float normalisedValue);
 
     /** Releases and prepares again, as a host does when the sample rate or block size changes. */
     void prepare (double sampleRate, int maximumBlockSize);

@@ -1,35 +1,14 @@
-// A run of audio blocks through the plug-in, as a host's playback sends them.
-//
-// The input is a fixed test signal: per channel c, 0.5 sin(2 pi 220 t + c pi/2) + 0.25 sin(2 pi
-// 3000 t), its level swelling with a 2 Hz envelope between 0.1 and 1 so that dynamics act on it.
+// A run of audio blocks through the plug-in, as a host's playback sends them, with the test
+// signal of TestPlayback.h as input.
 
 #include "HostCommand.h"
 #include "HostedPlugin.h"
+#include "TestPlayback.h"
 
 #include <cmath>
 
 namespace
 {
-    float testSignal (int channel, juce::int64 sampleIndex, double sampleRate)
-    {
-        const double t = (double) sampleIndex / sampleRate;
-        const double twoPi = juce::MathConstants<double>::twoPi;
-        const double envelope = 0.55 - 0.45 * std::cos (twoPi * 2.0 * t);
-        const double tone = 0.5 * std::sin (twoPi * 220.0 * t + channel * juce::MathConstants<double>::halfPi)
-                          + 0.25 * std::sin (twoPi * 3000.0 * t);
-        return (float) (envelope * tone);
-    }
-
-    /** Block sizes of the run: all full, or varying below the maximum as some hosts send them. */
-    int blockSizeAt (int index, int maximum, bool varying)
-    {
-        if (! varying)
-            return maximum;
-
-        const int pattern[] = { maximum, maximum / 3, 1, maximum - 1 };
-        return juce::jmax (1, pattern[index % 4]);
-    }
-
     void run (const juce::ArgumentList& args, Report& report)
     {
         HostedPlugin hosted (CommandLine::bundle (args));
@@ -42,13 +21,7 @@ namespace
         const bool varying = args.containsOption ("--varying-blocks");
         const bool bypass = args.containsOption ("--bypass");
 
-        if (channels != 1 && channels != 2)
-            juce::ConsoleApplication::fail ("Expected --channels=1 or --channels=2");
-
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        if (! plugin.setBusesLayout ({ { set }, { set } }))
-            juce::ConsoleApplication::fail ("The plug-in refused the " + set.getDescription() + " layout");
-
+        hosted.useChannels (channels);
         hosted.applySettings (args);
 
         if (bypass)
