@@ -42,7 +42,7 @@ namespace
         params.stereoLink = state.range (0) != 0;
         params.fishy = state.range (1) != 0;
         params.lookaheadMs = static_cast<float> (state.range (2));
-        const bool softClip = false;
+        const bool softClip = state.range (3) != 0;
 
         static const auto source = makeSource();
         DynamicsEngine engine;
@@ -63,15 +63,18 @@ namespace
         }
 
         state.SetLabel (std::string (params.stereoLink ? "linked" : "unlinked") + (params.fishy ? " FISHY" : " NORMAL")
-                        + " look-ahead " + std::to_string (state.range (2)) + " ms");
+                        + " look-ahead " + std::to_string (state.range (2)) + " ms" + (softClip ? " soft clip" : ""));
         state.counters["xRealtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
                                                           benchmark::Counter::kIsRate);
     }
 }
 
+// Every mode without the soft clipper, then the 4x clipper on in NORMAL mode (its cost does
+// not depend on the mode). Goal with the clipper on: at least 250x real time, linked.
 BENCHMARK (engineSpeed)
-    ->ArgNames ({ "link", "fishy", "lookaheadMs" })
-    ->ArgsProduct ({ { 1, 0 }, { 0, 1 }, { 0, 5 } })
+    ->ArgNames ({ "link", "fishy", "lookaheadMs", "softClip" })
+    ->ArgsProduct ({ { 1, 0 }, { 0, 1 }, { 0, 5 }, { 0 } })
+    ->ArgsProduct ({ { 1, 0 }, { 0 }, { 0, 5 }, { 1 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

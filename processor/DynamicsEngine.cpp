@@ -32,7 +32,9 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     writeIndex = 0;
 
-    // Soft clip: design the SoftClipOversampler's two stages here.
+    // Base rate <-> 2x, then 2x <-> 4x; the wider second stage can afford looser filters.
+    softClip.firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
+    softClip.secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
     softClipWasOn = false;
 
     clearDetectors();
@@ -51,7 +53,7 @@ void DynamicsEngine::reset() noexcept
     dryBuffer.clear();
     writeIndex = 0;
 
-    // Soft clip: clear the SoftClipOversampler's state here.
+    softClip.reset();
     softClipWasOn = false;
 
     clearDetectors();
@@ -126,10 +128,9 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     };
     const SampleLoop sampleLoop = sampleLoops[(stereo ? 8 : 0) + (p.stereoLink ? 4 : 0) + (p.fishy ? 2 : 0) + (sharedSplit ? 1 : 0)];
 
+    // Switched off: clear the clipper once, so that switching it on again starts from silence.
     if (! softClipOn && softClipWasOn)
-    {
-        // Soft clip: clear the SoftClipOversampler's state here, once after it was switched off.
-    }
+        softClip.reset();
 
     InputMeasurements measured;
     float outputSum = 0.0f;
@@ -143,8 +144,13 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
         const int length = std::min (pieceCapacity, numSamples - start);
         (this->*sampleLoop) (ch0 + start, ch1 + start, dry0, dry1, length, block, measured);
 
-        // Soft clip: when softClipOn, run the SoftClipOversampler over this piece here
-        // (channels 0..numChannels-1, samples start..start+length), before the output meter.
+        // The clipper works on the processed piece, before the output meter sees it.
+        if (softClipOn)
+        {
+            float* pieceChannels[2] = { ch0 + start, ch1 + start };
+            juce::AudioBuffer<float> piece (pieceChannels, numChannels, length); // refers, allocates nothing
+            softClip.process (piece, numChannels);
+        }
 
         // Output meter on the processed signal, then the wet/dry mix, sample by sample.
         for (int channel = 0; channel < numChannels; ++channel)

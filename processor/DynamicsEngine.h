@@ -5,19 +5,22 @@
 #include "BandDetector.h"
 #include "CrossoverFilter.h"
 #include "GainComputer.h"
+#include "SoftClipOversampler.h"
 
 /** The effect's signal path. Per sample it splits the undelayed input into two bands for
     detection, writes the input into the look-ahead line, computes the band gains, reads
     the delayed sample, splits it with a second crossover and applies the band gains,
     band focus and makeup; the sum of the two delayed bands is kept as the dry signal.
-    After the samples come the output measurement and the wet/dry mix.
+    After the samples come the optional 4x soft clipper, the output measurement and the
+    wet/dry mix. The clipper's delay (about 4.4 samples) reaches the processed signal only.
 
     Works on channels 0 and 1 in place (a mono block uses channel 0 for both lanes and
     writes only channel 0). Allocates only in prepare(). */
 class DynamicsEngine
 {
 public:
-    /** Sizes the dry buffer for blocks of up to blockSize samples and clears all state.
+    /** Sizes the dry buffer for blocks of up to blockSize samples, designs the soft
+        clipper's filters and clears all state.
         Longer blocks are still processed, in pieces of blockSize samples. */
     void prepare (double newSampleRate, int blockSize);
 
@@ -29,7 +32,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const DynamicsParams& params, bool softClipOn) noexcept;
 
     // Results of the last processed block, linear. Input and band values are measured on
-    // the undelayed input; output values on the processed signal before the wet/dry mix.
+    // the undelayed input; output values on the processed signal after the soft clipper and
+    // before the wet/dry mix.
     float inputPeak = 0.0f, lowPeak = 0.0f, highPeak = 0.0f, outputPeak = 0.0f;
     float inputRms = 0.0f, lowRms = 0.0f, highRms = 0.0f, outputRms = 0.0f;
 
@@ -81,6 +85,6 @@ private:
     BandDetector bandDetectors[2]; // stereo-linked: low band, high band
     UnlinkedBandDetector unlinkedDetector;
 
-    // Soft clip: the SoftClipOversampler member goes here.
-    bool softClipWasOn = false;
+    SoftClipOversampler softClip;
+    bool softClipWasOn = false; // clip was on in the previous block
 };

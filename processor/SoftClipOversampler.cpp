@@ -4,22 +4,47 @@
 
 namespace
 {
-    /** Runs x through the allpass sections [begin, end): y = a x + s, s = x - a y. */
-    inline Float4 runAllpassChain (Float4 x, const float* coefficients, Float4* state, int begin, int end) noexcept
-    {
-        for (int i = begin; i < end; ++i)
-        {
-            const Float4 a (coefficients[i]);
-            const Float4 y = (a * x) + state[i];
-            state[i] = x - (a * y);
-            x = y;
-        }
-        return x;
-    }
-
     void clearLanes (std::vector<Float4>& state) noexcept
     {
         std::fill (state.begin(), state.end(), Float4());
+    }
+}
+
+void PairedAllpassChain::build (const std::vector<float>& a, int directCount)
+{
+    const int delayedCount = (int) a.size() - directCount;
+    const int pairs = std::max (directCount, delayedCount);
+
+    coefficients.clear();
+    for (int i = 0; i < pairs; ++i)
+    {
+        const float direct = i < directCount ? a[(size_t) i] : 1.0f;
+        const float delayed = i < delayedCount ? a[(size_t) (directCount + i)] : 1.0f;
+        coefficients.emplace_back (direct, direct, delayed, delayed);
+    }
+    state.assign (coefficients.size(), Float4());
+}
+
+void PairedAllpassChain::loadState (const std::vector<Float4>& sectionStates, int directCount) noexcept
+{
+    const int delayedCount = (int) sectionStates.size() - directCount;
+    for (int i = 0; i < (int) state.size(); ++i)
+    {
+        const Float4 direct = i < directCount ? sectionStates[(size_t) i] : Float4();
+        const Float4 delayed = i < delayedCount ? sectionStates[(size_t) (directCount + i)] : Float4();
+        state[(size_t) i] = Float4::lowHalves (direct, delayed);
+    }
+}
+
+void PairedAllpassChain::storeState (std::vector<Float4>& sectionStates, int directCount) const noexcept
+{
+    const int delayedCount = (int) sectionStates.size() - directCount;
+    for (int i = 0; i < (int) state.size(); ++i)
+    {
+        if (i < directCount)
+            sectionStates[(size_t) i] = state[(size_t) i].lowHalfTwice();
+        if (i < delayedCount)
+            sectionStates[(size_t) (directCount + i)] = state[(size_t) i].highHalfTwice();
     }
 }
 
@@ -35,6 +60,8 @@ void HalfbandStage::prepare (float upTransitionWidth, float upStopbandDb,
 
     upState.resize (upCoefficients.size());
     downState.resize (downCoefficients.size());
+    upPaths.build (upCoefficients, upDirectCount);
+    downPaths.build (downCoefficients, downDirectCount);
     clearState();
 }
 
@@ -58,23 +85,16 @@ void HalfbandStage::collectCoefficients (const juce::dsp::FilterDesign<float>::I
         coefficients.push_back (firstCoefficient (design.delayedPath[i]));
 }
 
-void HalfbandStage::upsample (Float4 input, Float4& first, Float4& second) noexcept
+void HalfbandStage::beginBlock() noexcept
 {
-    const auto* a = upCoefficients.data();
-    auto* s = upState.data();
-    first = runAllpassChain (input, a, s, 0, upDirectCount);
-    second = runAllpassChain (input, a, s, upDirectCount, (int) upCoefficients.size());
+    upPaths.loadState (upState, upDirectCount);
+    downPaths.loadState (downState, downDirectCount);
 }
 
-Float4 HalfbandStage::downsample (Float4 even, Float4 odd) noexcept
+void HalfbandStage::endBlock() noexcept
 {
-    const auto* a = downCoefficients.data();
-    auto* s = downState.data();
-    const Float4 direct = runAllpassChain (even, a, s, 0, downDirectCount);
-    const Float4 delayed = runAllpassChain (odd, a, s, downDirectCount, (int) downCoefficients.size());
-    const Float4 output = (direct + downDelay) * Float4 (0.5f);
-    downDelay = delayed;
-    return output;
+    upPaths.storeState (upState, upDirectCount);
+    downPaths.storeState (downState, downDirectCount);
 }
 
 void HalfbandStage::clearState() noexcept
@@ -89,27 +109,35 @@ void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChan
     const int numSamples = buffer.getNumSamples();
     auto* channel0 = buffer.getWritePointer (0);
 
+    firstStage.beginBlock();
+    secondStage.beginBlock();
+
     if (numChannels >= 2)
         processSamples<true> (channel0, buffer.getWritePointer (1), numSamples);
     else
         processSamples<false> (channel0, channel0, numSamples);
+
+    firstStage.endBlock();
+    secondStage.endBlock();
 }
 
 template <bool stereo>
 void SoftClipOversampler::processSamples (float* channel0, float* channel1, int numSamples) noexcept
 {
+    // Each step works on one vector: the up-steps put their two output values in the two
+    // halves, so the curve shapes two oversampled values at once and the down-steps take
+    // their two input values the same way.
     for (int k = 0; k < numSamples; ++k)
     {
         const Float4 input (channel0[k], channel1[k], channel0[k], channel1[k]);
 
-        Float4 a0, a1, u0, u1, u2, u3;
-        firstStage.upsample (input, a0, a1);
-        secondStage.upsample (a0, u0, u1);
-        secondStage.upsample (a1, u2, u3);
+        const Float4 a = firstStage.upsample (input);                  // a0 | a1
+        const Float4 u01 = secondStage.upsample (a.lowHalfTwice());    // u0 | u1
+        const Float4 u23 = secondStage.upsample (a.highHalfTwice());   // u2 | u3
 
-        const Float4 d0 = secondStage.downsample (softClipShape (u0), softClipShape (u1));
-        const Float4 d1 = secondStage.downsample (softClipShape (u2), softClipShape (u3));
-        const Float4 output = firstStage.downsample (d0, d1);
+        const Float4 d0 = secondStage.downsample (softClipShape (u01));
+        const Float4 d1 = secondStage.downsample (softClipShape (u23));
+        const Float4 output = firstStage.downsample (Float4::lowHalves (d0, d1));
 
         channel0[k] = output[0];
         if constexpr (stereo)

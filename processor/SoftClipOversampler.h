@@ -7,10 +7,45 @@
 
 #include <vector>
 
+/** A polyphase filter in the form the sample loop runs it: the direct and the delayed path
+    side by side in one vector, the direct path in lanes 0-1 and the delayed path in lanes
+    2-3, so one pass through the chain runs both paths on both channels. The shorter path is
+    padded with pass-through sections (coefficient 1 with a state of 0 gives y = x exactly). */
+struct PairedAllpassChain
+{
+    /** Pairs up a coefficient list (direct-path sections first). Allocates. */
+    void build (const std::vector<float>& coefficients, int directCount);
+
+    /** Takes the section states from a list in the coefficient list's order, whose values
+        carry channels 0 and 1 in both halves. */
+    void loadState (const std::vector<Float4>& sectionStates, int directCount) noexcept;
+
+    /** Writes the section states back into such a list. */
+    void storeState (std::vector<Float4>& sectionStates, int directCount) const noexcept;
+
+    /** Each section in turn: y = a x + s, s = x - a y, x = y. */
+    Float4 run (Float4 x) noexcept
+    {
+        const Float4* a = coefficients.data();
+        Float4* s = state.data();
+        for (size_t i = 0, n = coefficients.size(); i < n; ++i)
+        {
+            const Float4 y = (a[i] * x) + s[i];
+            s[i] = x - (a[i] * y);
+            x = y;
+        }
+        return x;
+    }
+
+    std::vector<Float4> coefficients; // (direct i, direct i, delayed i, delayed i)
+    std::vector<Float4> state;        // working copy of the section states while a block runs
+};
+
 /** One 2x step of the oversampler: a polyphase IIR half-band low-pass for going up and
     another for coming back down. Each filter is two parallel chains of first-order allpass
     sections (in the doubled-rate sense, each section runs once per base-rate sample): the
-    direct path and the delayed path. All four lanes of a value travel through together. */
+    direct path and the delayed path. Both channels travel through together, with channels
+    0 and 1 in lanes 0-1 and repeated in lanes 2-3 of the stored values. */
 struct HalfbandStage
 {
     /** Designs both filters and clears their state. Allocates: call it outside the audio
@@ -24,11 +59,24 @@ struct HalfbandStage
     static void collectCoefficients (const juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& design,
                                      std::vector<float>& coefficients, int& directCount);
 
-    /** One value in, two values out at twice the rate (direct path first). */
-    void upsample (Float4 input, Float4& first, Float4& second) noexcept;
+    /** Brackets a run of up/down steps: the steps work on a paired copy of the section
+        states, which endBlock() hands back to `upState` and `downState`. */
+    void beginBlock() noexcept;
+    void endBlock() noexcept;
 
-    /** Two values in at twice the rate (even, then odd), one value out. */
-    Float4 downsample (Float4 even, Float4 odd) noexcept;
+    /** One value in (channels 0-1 in both halves), two values out at twice the rate: the
+        first (direct path) in lanes 0-1, the second (delayed path) in lanes 2-3. */
+    Float4 upsample (Float4 input) noexcept { return upPaths.run (input); }
+
+    /** Two values in at twice the rate, the even one in lanes 0-1 and the odd one in lanes
+        2-3; one value out, channels 0-1 in both halves. */
+    Float4 downsample (Float4 evenAndOdd) noexcept
+    {
+        const Float4 paths = downPaths.run (evenAndOdd);
+        const Float4 output = (paths + downDelay) * Float4 (0.5f); // direct + previous delayed
+        downDelay = paths.highHalfTwice();
+        return output.lowHalfTwice();
+    }
 
     /** Back to silence, keeping the design. */
     void clearState() noexcept;
@@ -38,6 +86,9 @@ struct HalfbandStage
     int upDirectCount = 0;
     int downDirectCount = 0;
     Float4 downDelay;
+
+private:
+    PairedAllpassChain upPaths, downPaths;
 };
 
 /** The clipper's curve on four lanes: clamps to [-16, 16], then bends with a smooth,

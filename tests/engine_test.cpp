@@ -1,9 +1,11 @@
 #include "processor/CrossoverFilter.h"
 #include "processor/DynamicsEngine.h"
+#include "processor/SoftClipOversampler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
 #include <random>
@@ -41,6 +43,7 @@ namespace
     struct EngineRun
     {
         DynamicsParams params;
+        bool softClip = false;
         int preparedSize = 512;
         int blockSize = 512;
         std::shared_ptr<DynamicsEngine> engine;
@@ -60,7 +63,7 @@ namespace
         {
             float* channels[2] = { signal[0].data() + start, signal.size() > 1 ? signal[1].data() + start : nullptr };
             juce::AudioBuffer<float> block (channels, (int) signal.size(), length);
-            engine->process (block, params, false);
+            engine->process (block, params, softClip);
         }
     };
 
@@ -351,33 +354,38 @@ TEST (Engine, MonoBlockMatchesChannelZeroOfTwinStereoAndTouchesNothingElse)
     auto twin = stereoInput;
     twin[1] = twin[0];
 
-    for (bool link : { true, false })
+    for (bool clip : { false, true })
     {
-        EngineRun stereo;
-        stereo.params.stereoLink = link;
-        stereo.params.lookaheadMs = 2.0f;
-        const Signal stereoOut = stereo.process (twin);
+        for (bool link : { true, false })
+        {
+            EngineRun stereo;
+            stereo.params.stereoLink = link;
+            stereo.params.lookaheadMs = 2.0f;
+            stereo.softClip = clip;
+            const Signal stereoOut = stereo.process (twin);
 
-        EngineRun mono = stereo;
-        Signal monoInput { stereoInput[0] };
-        const Signal monoOut = mono.process (monoInput);
+            EngineRun mono = stereo;
+            Signal monoInput { stereoInput[0] };
+            const Signal monoOut = mono.process (monoInput);
 
-        EXPECT_EQ (monoOut[0], stereoOut[0]) << (link ? "linked" : "unlinked");
-        // N samples against 2 N; the sums run in a different order.
-        EXPECT_NEAR (mono.engine->inputRms, stereo.engine->inputRms, 1.0e-5f * stereo.engine->inputRms);
-        EXPECT_NEAR (mono.engine->outputRms, stereo.engine->outputRms, 1.0e-5f * stereo.engine->outputRms);
-        EXPECT_EQ (mono.engine->weightedGainChangeDb, stereo.engine->weightedGainChangeDb);
+            const std::string what = std::string (link ? "linked" : "unlinked") + (clip ? " soft clip" : "");
+            EXPECT_EQ (monoOut[0], stereoOut[0]) << what;
+            // N samples against 2 N; the sums run in a different order.
+            EXPECT_NEAR (mono.engine->inputRms, stereo.engine->inputRms, 1.0e-5f * stereo.engine->inputRms) << what;
+            EXPECT_NEAR (mono.engine->outputRms, stereo.engine->outputRms, 1.0e-5f * stereo.engine->outputRms) << what;
+            EXPECT_EQ (mono.engine->weightedGainChangeDb, stereo.engine->weightedGainChangeDb) << what;
+        }
+
+        // A one-channel view of two-channel storage writes the first channel only.
+        DynamicsEngine engine;
+        engine.prepare (rate, 256);
+        auto storage = stereoInput;
+        float* first[1] = { storage[0].data() };
+        juce::AudioBuffer<float> view (first, 1, 256);
+        engine.process (view, DynamicsParams(), clip);
+        EXPECT_NE (storage[0], stereoInput[0]) << (clip ? "soft clip" : "");
+        EXPECT_EQ (storage[1], stereoInput[1]) << (clip ? "soft clip" : "");
     }
-
-    // A one-channel view of two-channel storage writes the first channel only.
-    DynamicsEngine engine;
-    engine.prepare (rate, 256);
-    auto storage = stereoInput;
-    float* first[1] = { storage[0].data() };
-    juce::AudioBuffer<float> view (first, 1, 256);
-    engine.process (view, DynamicsParams(), false);
-    EXPECT_NE (storage[0], stereoInput[0]);
-    EXPECT_EQ (storage[1], stereoInput[1]);
 }
 
 TEST (Engine, EmptyBlocksChangeNothing)
@@ -451,25 +459,28 @@ TEST (Engine, BlockLongerThanThePreparedSizeIsProcessedAsOneBlock)
 
     for (bool link : { true, false })
         for (bool fishy : { true, false })
-        {
-            EngineRun pieces, whole;
-            pieces.params.lookaheadMs = 3.0f;
-            pieces.params.wet = 0.6f;
-            pieces.params.stereoLink = link;
-            pieces.params.fishy = fishy;
-            whole.params = pieces.params;
-            pieces.preparedSize = 64; // 1500-sample blocks run in pieces of 64
-            pieces.blockSize = whole.blockSize = whole.preparedSize = 1500;
+            for (bool clip : { false, true })
+            {
+                EngineRun pieces, whole;
+                pieces.params.lookaheadMs = 3.0f;
+                pieces.params.wet = 0.6f;
+                pieces.params.stereoLink = link;
+                pieces.params.fishy = fishy;
+                whole.params = pieces.params;
+                pieces.softClip = whole.softClip = clip;
+                pieces.preparedSize = 64; // 1500-sample blocks run in pieces of 64
+                pieces.blockSize = whole.blockSize = whole.preparedSize = 1500;
 
-            const std::string what = std::string (link ? "linked" : "unlinked") + (fishy ? " fishy" : " normal");
-            EXPECT_EQ (pieces.process (input), whole.process (input)) << what;
-            EXPECT_EQ (pieces.engine->inputRms, whole.engine->inputRms) << what;
-            EXPECT_EQ (pieces.engine->highPeak, whole.engine->highPeak) << what;
-            EXPECT_EQ (pieces.engine->outputPeak, whole.engine->outputPeak) << what;
-            // Summed piece by piece, so rounded in another order.
-            EXPECT_NEAR (pieces.engine->outputRms, whole.engine->outputRms, 1.0e-5f * whole.engine->outputRms) << what;
-            EXPECT_EQ (pieces.engine->weightedGainChangeDb, whole.engine->weightedGainChangeDb) << what;
-        }
+                const std::string what = std::string (link ? "linked" : "unlinked") + (fishy ? " fishy" : " normal")
+                                         + (clip ? " soft clip" : "");
+                EXPECT_EQ (pieces.process (input), whole.process (input)) << what;
+                EXPECT_EQ (pieces.engine->inputRms, whole.engine->inputRms) << what;
+                EXPECT_EQ (pieces.engine->highPeak, whole.engine->highPeak) << what;
+                EXPECT_EQ (pieces.engine->outputPeak, whole.engine->outputPeak) << what;
+                // Summed piece by piece, so rounded in another order.
+                EXPECT_NEAR (pieces.engine->outputRms, whole.engine->outputRms, 1.0e-5f * whole.engine->outputRms) << what;
+                EXPECT_EQ (pieces.engine->weightedGainChangeDb, whole.engine->weightedGainChangeDb) << what;
+            }
 }
 
 TEST (Engine, FishyBlockAfterNormalBlocksStartsFromTheLastFeedbackTerm)
@@ -550,27 +561,28 @@ TEST (Engine, ResetReturnsToTheStateOfAFreshlyPreparedEngine)
     p.lookaheadMs = 2.0f;
     p.fishy = true;
 
-    for (bool link : { true, false })
-    {
-        p.stereoLink = link;
-        DynamicsEngine used, fresh;
-        used.prepare (rate, 2048);
-        fresh.prepare (rate, 2048);
+    for (bool clip : { false, true })
+        for (bool link : { true, false })
+        {
+            p.stereoLink = link;
+            DynamicsEngine used, fresh;
+            used.prepare (rate, 2048);
+            fresh.prepare (rate, 2048);
 
-        auto a = first, b = second, c = second;
-        float* pa[2] = { a[0].data(), a[1].data() };
-        float* pb[2] = { b[0].data(), b[1].data() };
-        float* pc[2] = { c[0].data(), c[1].data() };
-        juce::AudioBuffer<float> blockA (pa, 2, 2048), blockB (pb, 2, 2048), blockC (pc, 2, 2048);
+            auto a = first, b = second, c = second;
+            float* pa[2] = { a[0].data(), a[1].data() };
+            float* pb[2] = { b[0].data(), b[1].data() };
+            float* pc[2] = { c[0].data(), c[1].data() };
+            juce::AudioBuffer<float> blockA (pa, 2, 2048), blockB (pb, 2, 2048), blockC (pc, 2, 2048);
 
-        used.process (blockA, p, false);
-        used.reset();
-        EXPECT_EQ (used.weightedGainChangeDb, 0.0f);
+            used.process (blockA, p, clip);
+            used.reset();
+            EXPECT_EQ (used.weightedGainChangeDb, 0.0f);
 
-        used.process (blockB, p, false);
-        fresh.process (blockC, p, false);
-        EXPECT_EQ (b, c) << (link ? "linked" : "unlinked");
-    }
+            used.process (blockB, p, clip);
+            fresh.process (blockC, p, clip);
+            EXPECT_EQ (b, c) << (link ? "linked" : "unlinked") << (clip ? " soft clip" : "");
+        }
 }
 
 TEST (Engine, BlockSizeDoesNotChangeTheResult)
@@ -583,25 +595,167 @@ TEST (Engine, BlockSizeDoesNotChangeTheResult)
         for (bool link : { true, false })
             for (bool fishy : { false, true })
                 for (float lookaheadMs : { 0.0f, 2.0f })
-                {
-                    EngineRun reference;
-                    reference.params.thresholdDb = -24.0f;
-                    reference.params.stereoLink = link;
-                    reference.params.fishy = fishy;
-                    reference.params.lookaheadMs = lookaheadMs;
-                    reference.blockSize = 1;
-                    Signal signal (input.begin(), input.begin() + channels);
-                    const Signal expected = reference.process (signal);
-
-                    for (int blockSize : { 100, 1200 })
+                    for (bool clip : { false, true })
                     {
-                        EngineRun run = reference;
-                        run.blockSize = run.preparedSize = blockSize;
-                        const std::string what = std::to_string (channels) + " channels" + (link ? " linked" : " unlinked")
-                                                 + (fishy ? " fishy" : " normal") + " look-ahead " + std::to_string (lookaheadMs)
-                                                 + " block " + std::to_string (blockSize);
-                        EXPECT_EQ (run.process (signal), expected) << what;
-                        EXPECT_EQ (run.engine->weightedGainChangeDb, reference.engine->weightedGainChangeDb) << what;
+                        EngineRun reference;
+                        reference.softClip = clip;
+                        reference.params.thresholdDb = -24.0f;
+                        reference.params.stereoLink = link;
+                        reference.params.fishy = fishy;
+                        reference.params.lookaheadMs = lookaheadMs;
+                        reference.blockSize = 1;
+                        Signal signal (input.begin(), input.begin() + channels);
+                        const Signal expected = reference.process (signal);
+
+                        for (int blockSize : { 100, 1200 })
+                        {
+                            EngineRun run = reference;
+                            run.blockSize = run.preparedSize = blockSize;
+                            const std::string what = std::to_string (channels) + " channels" + (link ? " linked" : " unlinked")
+                                                     + (fishy ? " fishy" : " normal") + " look-ahead " + std::to_string (lookaheadMs)
+                                                     + " block " + std::to_string (blockSize) + (clip ? " soft clip" : "");
+                            EXPECT_EQ (run.process (signal), expected) << what;
+                            EXPECT_EQ (run.engine->weightedGainChangeDb, reference.engine->weightedGainChangeDb) << what;
+                        }
                     }
-                }
+}
+
+namespace
+{
+    /** A clipper designed as the engine designs its own, starting from silence. */
+    std::unique_ptr<SoftClipOversampler> freshClipper()
+    {
+        auto clipper = std::make_unique<SoftClipOversampler>();
+        clipper->firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
+        clipper->secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+        return clipper;
+    }
+}
+
+TEST (Engine, SoftClipSwitchedOffForgetsItsStateAndStartsFromSilenceWhenOnAgain)
+{
+    // Quiet bands pass the transparent settings with a gain of exactly 1, so the signal that
+    // reaches the clipper is the dry band sum, and a fully wet block is (clipped - dry) + dry.
+    // The reference clipper runs over every on-block and is replaced by a fresh one whenever
+    // the switch comes back on.
+    constexpr int blockLength = 512;
+    const auto input = noise (2, 6 * blockLength, 0.25f, 31);
+    const std::vector<float> dry[2] = { bandSum (input[0], 500.0f, 0), bandSum (input[1], 500.0f, 0) };
+
+    const std::vector<std::vector<bool>> patterns = {
+        { true, false, true, true },
+        { true, true, false, false, false, true },
+        { false, true, false, true, false, true },
+    };
+
+    for (size_t pattern = 0; pattern < patterns.size(); ++pattern)
+    {
+        const auto& switchPerBlock = patterns[pattern];
+        DynamicsEngine engine;
+        engine.prepare (rate, blockLength);
+        DynamicsParams p = transparent();
+        p.crossoverHz = 500.0f;
+        auto signal = input;
+        float* channels[2] = { signal[0].data(), signal[1].data() };
+
+        std::unique_ptr<SoftClipOversampler> reference;
+        bool wasOn = false;
+        for (size_t block = 0; block < switchPerBlock.size(); ++block)
+        {
+            const bool on = switchPerBlock[block];
+            const int start = (int) block * blockLength;
+            juce::AudioBuffer<float> view (channels, 2, start, blockLength);
+            engine.process (view, p, on);
+
+            juce::AudioBuffer<float> expected (2, blockLength);
+            for (int c = 0; c < 2; ++c)
+                std::copy_n (dry[c].data() + start, blockLength, expected.getWritePointer (c));
+
+            if (on)
+            {
+                if (! wasOn)
+                    reference = freshClipper();
+                juce::AudioBuffer<float> clipped (expected);
+                reference->process (clipped, 2);
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < blockLength; ++k)
+                        expected.setSample (c, k, (clipped.getSample (c, k) - expected.getSample (c, k)) * 1.0f
+                                                      + expected.getSample (c, k));
+            }
+            wasOn = on;
+
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < blockLength; ++k)
+                    ASSERT_EQ (signal[(size_t) c][(size_t) (start + k)], expected.getSample (c, k))
+                        << "pattern " << pattern << " block " << block << " channel " << c << " sample " << k;
+        }
+    }
+}
+
+TEST (Engine, HalfWetMixesTheUndelayedDryHalfWithTheLaterClippedHalf)
+{
+    // A quiet 100 Hz sine (480-sample periods) through transparent settings. The processed
+    // half of the mix is the clipper's output: small-signal gain 2.45550752 / 2.44506645 and
+    // about 4.43 samples late at low frequencies. The dry half is the delayed band sum with
+    // no allowance for the clipper. Gain and lag come from the complex amplitudes at 100 Hz
+    // over whole periods.
+    constexpr int period = 480, settle = 10 * period, measured = 10 * period;
+    const double w = juce::MathConstants<double>::twoPi / period;
+    const auto sine = makeSignal (2, settle + measured,
+                                  [&] (int c, int n) { return (c == 0 ? 0.01f : -0.004f) * (float) std::sin (w * n); });
+
+    for (float lookaheadMs : { 0.0f, 2.0f })
+    {
+        EngineRun run;
+        run.params = transparent();
+        run.params.crossoverHz = 500.0f;
+        run.params.lookaheadMs = lookaheadMs;
+        run.params.wet = 0.5f;
+        run.softClip = true;
+        const Signal out = run.process (sine);
+        const int L = lookaheadSamples (rate, lookaheadMs);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto dry = bandSum (sine[(size_t) c], 500.0f, L);
+            std::complex<double> processedHalf, dryHalf;
+            for (int n = settle; n < settle + measured; ++n)
+            {
+                const auto phasor = std::polar (1.0, -w * n);
+                processedHalf += ((double) out[(size_t) c][(size_t) n] - 0.5 * dry[(size_t) n]) * phasor;
+                dryHalf += 0.5 * dry[(size_t) n] * phasor;
+            }
+
+            const auto ratio = processedHalf / dryHalf;
+            const std::string what = "look-ahead " + std::to_string (L) + " channel " + std::to_string (c);
+            EXPECT_NEAR (std::abs (ratio), 2.45550752 / 2.44506645, 1.0e-4) << what;
+            EXPECT_NEAR (-std::arg (ratio) / w, 4.43, 0.02) << what;
+        }
+    }
+}
+
+TEST (Engine, OutputMeterReadsTheClippedSignalWhileTheDryPartSkipsTheClipper)
+{
+    // A 100 Hz sine at three times full scale with the curve flat (ratio 1, no makeup), mixed
+    // fully dry: the output is the band sum whatever the switch, and only the meter, which
+    // sits after the clipper, sees the peaks rounded off near the curve's limit of about 1.
+    const auto loud = makeSignal (2, 9600, [] (int, int n) { return 3.0f * std::sin (2.0f * 3.14159265f * (float) n / 480.0f); });
+
+    auto runWith = [&] (bool clip)
+    {
+        EngineRun run;
+        run.params.ratio = 1.0f;
+        run.params.makeupAmount = 0.0f;
+        run.params.wet = 0.0f;
+        run.softClip = clip;
+        const Signal out = run.process (loud);
+        return std::make_pair (out, run.engine->outputPeak);
+    };
+
+    const auto [clippedOut, clippedPeak] = runWith (true);
+    const auto [plainOut, plainPeak] = runWith (false);
+    EXPECT_EQ (clippedOut, plainOut);
+    EXPECT_GT (plainPeak, 2.9f);
+    EXPECT_GT (clippedPeak, 0.9f);
+    EXPECT_LT (clippedPeak, 1.1f);
 }

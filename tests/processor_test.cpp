@@ -142,6 +142,8 @@ TEST (Processor, AudioThreadAllocatesNothing)
         { "soft clip on, then off", { { "clip", 1.0f } }, 2, 512 },
         { "mono", { { "bandFocus", 0.4f } }, 1, 512 },
         { "longer than prepared", { { "crossover", 900.0f } }, 2, 1500 },
+        { "soft clip, longer than prepared", { { "clip", 1.0f } }, 2, 1500 },
+        { "soft clip, mono", { { "clip", 1.0f } }, 1, 512 },
     };
 
     QuenlowAudioProcessor processor;

@@ -234,3 +234,107 @@ TEST (SoftClip, ChannelsStayApartAndMonoWritesOnlyChannelZero)
         ASSERT_EQ (monoOutput.getSample (1, k), input.getSample (1, k));
     }
 }
+
+namespace
+{
+    /** The oversampler written out plainly, one channel and one section at a time, with the
+        stages' designed coefficients: the reference for the vector code's arithmetic. */
+    struct PlainStage
+    {
+        explicit PlainStage (const HalfbandStage& designed)
+            : up (designed.upCoefficients), down (designed.downCoefficients),
+              upDirect (designed.upDirectCount), downDirect (designed.downDirectCount),
+              upState (up.size(), 0.0f), downState (down.size(), 0.0f)
+        {
+        }
+
+        static float chain (float x, const std::vector<float>& a, std::vector<float>& s, size_t begin, size_t end)
+        {
+            for (size_t i = begin; i < end; ++i)
+            {
+                const float y = (a[i] * x) + s[i];
+                s[i] = x - (a[i] * y);
+                x = y;
+            }
+            return x;
+        }
+
+        void upsample (float v, float& first, float& second)
+        {
+            first = chain (v, up, upState, 0, (size_t) upDirect);
+            second = chain (v, up, upState, (size_t) upDirect, up.size());
+        }
+
+        float downsample (float even, float odd)
+        {
+            const float direct = chain (even, down, downState, 0, (size_t) downDirect);
+            const float delayed = chain (odd, down, downState, (size_t) downDirect, down.size());
+            const float output = (direct + downDelay) * 0.5f;
+            downDelay = delayed;
+            return output;
+        }
+
+        std::vector<float> up, down;
+        int upDirect, downDirect;
+        std::vector<float> upState, downState;
+        float downDelay = 0.0f;
+    };
+
+    float plainShape (float u)
+    {
+        const float x = std::min (std::max (u, -16.0f), 16.0f);
+        const float a = std::abs (x);
+        const float q = x * x;
+        const float t = ((x * 0.814642727f) * a) + x;
+        const float denominator = (std::abs (t) * (2.44506645f + q)) + 2.44506645f;
+        const float numerator = ((((0.821226656f * a) + 0.893229842f) * q) + ((2.45550752f * a) + 2.45550752f)) * x;
+        return numerator / denominator;
+    }
+
+    std::vector<float> plainClip (const SoftClipOversampler& designed, const std::vector<float>& input)
+    {
+        PlainStage first (designed.firstStage), second (designed.secondStage);
+        std::vector<float> output;
+        for (float v : input)
+        {
+            float a0, a1, u0, u1, u2, u3;
+            first.upsample (v, a0, a1);
+            second.upsample (a0, u0, u1);
+            second.upsample (a1, u2, u3);
+            const float d0 = second.downsample (plainShape (u0), plainShape (u1));
+            const float d1 = second.downsample (plainShape (u2), plainShape (u3));
+            output.push_back (first.downsample (d0, d1));
+        }
+        return output;
+    }
+}
+
+TEST (SoftClip, BlocksComeOutAsThePlainPerChannelArithmetic)
+{
+    // Loud enough to drive the curve and its clamp; uneven blocks carry the state across.
+    const auto input = stereoNoise (3000, 24.0f, 5);
+    const int blockLengths[] = { 1, 511, 64, 1000, 3, 1421 };
+
+    for (int channels : { 2, 1 })
+    {
+        SoftClipOversampler clipper;
+        prepareAsEngineDoes (clipper);
+        auto output = input;
+        int start = 0;
+        for (int length : blockLengths)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
+            clipper.process (block, channels);
+            start += length;
+        }
+        ASSERT_EQ (start, input.getNumSamples());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const std::vector<float> channel (input.getReadPointer (c), input.getReadPointer (c) + input.getNumSamples());
+            const auto expected = plainClip (clipper, channel);
+            for (int k = 0; k < input.getNumSamples(); ++k)
+                ASSERT_EQ (output.getSample (c, k), expected[(size_t) k]) << channels << " channels, channel " << c << " sample " << k;
+        }
+    }
+}
