@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -203,122 +204,100 @@ void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const Bl
 
 namespace
 {
-    // The samples run in chunks, and each chunk in passes: split and measure, delay and
-    // split again, gains, output. A pass carries little state from sample to sample, so the
-    // long arithmetic of neighbouring samples (library calls above all) can overlap. The
+    // The samples run in chunks. In NORMAL mode each chunk runs in passes: split and measure,
+    // delay and split again, gains, output. A pass carries little state from sample to sample,
+    // so the long arithmetic of neighbouring samples (library calls above all) can overlap.
+    // In FISHY mode every sample's gains wait for the previous sample's feedback terms, a
+    // chain of long arithmetic that no pass can shorten; there the rest of a sample's work
+    // goes into the same loop as the chain and fills the time the chain leaves idle. The
     // arithmetic of every value is that of one sample at a time.
     constexpr int chunkLength = 64;
     using ChunkLanes = Float4Scratch<chunkLength>;
 
-    /** Linked gains of a chunk, lanes (low, low, high, high). Outside FISHY only the last
+    /** Linked gains of a chunk in NORMAL mode, lanes (low, low, high, high). Only the last
         sample's feedback term is worked out: nothing reads it within the block, and it is
         what a switch to FISHY in the next block starts from. */
-    template <bool fishy, bool sharedSplit>
     void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, int n,
                       const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
     {
         // Levels in dB and the curve's targets depend on nothing but the band levels.
-        float lowDb[chunkLength], highDb[chunkLength], lowTargets[chunkLength], highTargets[chunkLength];
+        float lowTargets[chunkLength], highTargets[chunkLength];
         for (int k = 0; k < n; ++k)
         {
             const Float4 levels = abs (bands[k]);
-            lowDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (levels));
-            highDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (levels));
-            lowTargets[k] = curve (lowDb[k]);
-            highTargets[k] = curve (highDb[k]);
+            lowTargets[k] = curve (BandDetector::toDetectorDb (maxOfLanes01 (levels)));
+            highTargets[k] = curve (BandDetector::toDetectorDb (maxOfLanes23 (levels)));
         }
 
-        if constexpr (! fishy)
-        {
-            for (int k = 0; k < n; ++k)
-                gains.set (k, Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], false))),
-                                                 Float4 (BandDetector::gainOf (high.follow (highTargets[k], false)))));
+        for (int k = 0; k < n; ++k)
+            gains.set (k, Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], false))),
+                                             Float4 (BandDetector::gainOf (high.follow (highTargets[k], false)))));
 
-            const Float4 pre = abs (delayedBands[n - 1]);
-            const Float4 post = abs (delayedBands[n - 1] * gains[n - 1]);
-            low.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
-            high.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
-        }
-        else
-        {
-            // The delayed side of the feedback term; without look-ahead the delayed bands are
-            // the detector's own, so their dB values and targets are already known.
-            float lowPreDb[chunkLength], highPreDb[chunkLength], lowAsked[chunkLength], highAsked[chunkLength];
-            const float* lowPre = lowDb;
-            const float* highPre = highDb;
-            const float* lowAtPre = lowTargets;
-            const float* highAtPre = highTargets;
-            if constexpr (! sharedSplit)
-            {
-                for (int k = 0; k < n; ++k)
-                {
-                    const Float4 pre = abs (delayedBands[k]);
-                    lowPreDb[k] = BandDetector::toDetectorDb (maxOfLanes01 (pre));
-                    highPreDb[k] = BandDetector::toDetectorDb (maxOfLanes23 (pre));
-                    lowAsked[k] = curve (lowPreDb[k]);
-                    highAsked[k] = curve (highPreDb[k]);
-                }
-                lowPre = lowPreDb;
-                highPre = highPreDb;
-                lowAtPre = lowAsked;
-                highAtPre = highAsked;
-            }
-
-            // Each sample's target takes in the previous sample's feedback term.
-            for (int k = 0; k < n; ++k)
-            {
-                const Float4 g = Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], true))),
-                                                    Float4 (BandDetector::gainOf (high.follow (highTargets[k], true))));
-                gains.set (k, g);
-                const Float4 post = abs (delayedBands[k] * g);
-                low.updateFeedback (maxOfLanes01 (post), lowPre[k], lowAtPre[k]);
-                high.updateFeedback (maxOfLanes23 (post), highPre[k], highAtPre[k]);
-            }
-        }
+        const Float4 pre = abs (delayedBands[n - 1]);
+        const Float4 post = abs (delayedBands[n - 1] * gains[n - 1]);
+        low.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
+        high.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
     }
 
-    /** Unlinked gains of a chunk, one per lane; the same passes on four lanes at once. */
-    template <bool fishy, bool sharedSplit>
+    /** Unlinked gains of a chunk in NORMAL mode, one per lane; the same passes on four lanes. */
     void laneGains (UnlinkedBandDetector& lanes, const GainCurve& curve, int n,
                     const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
     {
-        ChunkLanes levelDb, targets;
+        ChunkLanes targets;
         for (int k = 0; k < n; ++k)
+            targets.set (k, curve (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
+
+        for (int k = 0; k < n; ++k)
+            gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
+
+        lanes.updateFeedback (abs (delayedBands[n - 1] * gains[n - 1]), abs (delayedBands[n - 1]), curve);
+    }
+
+    /** One sample's gains in FISHY mode, lanes (low 0, low 1, high 0, high 1), with the
+        feedback terms updated for the next sample. `corrected` is false only for the first
+        sample after a clear, when a feedback term may not be valid yet. Without look-ahead
+        the delayed bands are the detector's own, and so are their levels and targets.
+        Inlined into the sample loop, so the detector state stays in registers. */
+    template <bool sharedSplit, bool corrected>
+    forcedinline Float4 linkedFishyGains (LinkedDetectorPair& detectors, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
+    {
+        const Float4 levelDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (bands)));
+        const Float4 targets = curve.onEachLane (levelDb);
+        Float4 preDb = levelDb, asked = targets;
+        if constexpr (! sharedSplit)
         {
-            levelDb.set (k, UnlinkedBandDetector::toLaneDb (abs (bands[k])));
-            targets.set (k, curve (levelDb[k]));
+            preDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (delayedBands)));
+            asked = curve.onEachLane (preDb);
         }
 
-        if constexpr (! fishy)
-        {
-            for (int k = 0; k < n; ++k)
-                gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
+        if constexpr (corrected)
+            detectors.follow (detectors.correctedTargets (targets));
+        else // only valid feedback terms count
+            detectors.follow (Float4::select (detectors.feedbackValid, detectors.correctedTargets (targets), targets));
 
-            lanes.updateFeedback (abs (delayedBands[n - 1] * gains[n - 1]), abs (delayedBands[n - 1]), curve);
-        }
-        else
-        {
-            ChunkLanes preDb, asked;
-            const ChunkLanes* pre = &levelDb;
-            const ChunkLanes* atPre = &targets;
-            if constexpr (! sharedSplit)
-            {
-                for (int k = 0; k < n; ++k)
-                {
-                    preDb.set (k, UnlinkedBandDetector::toLaneDb (abs (delayedBands[k])));
-                    asked.set (k, curve (preDb[k]));
-                }
-                pre = &preDb;
-                atPre = &asked;
-            }
+        const Float4 g = detectors.gains();
+        const Float4 postDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (delayedBands * g)));
+        detectors.updateFeedback (postDb, preDb, asked);
+        return g;
+    }
 
-            for (int k = 0; k < n; ++k)
-            {
-                const Float4 g = UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], true));
-                gains.set (k, g);
-                lanes.updateFeedback (abs (delayedBands[k] * g), (*pre)[k], (*atPre)[k]);
-            }
+    /** The same for the unlinked lanes. */
+    template <bool sharedSplit, bool corrected>
+    forcedinline Float4 laneFishyGains (UnlinkedBandDetector& lanes, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
+    {
+        const Float4 levelDb = UnlinkedBandDetector::toLaneDb (abs (bands));
+        const Float4 targets = curve (levelDb);
+        Float4 preDb = levelDb, asked = targets;
+        if constexpr (! sharedSplit)
+        {
+            preDb = UnlinkedBandDetector::toLaneDb (abs (delayedBands));
+            asked = curve (preDb);
         }
+
+        const Float4 g = UnlinkedBandDetector::gainsOf (corrected ? lanes.smooth (applyFeedbackCorrection (targets, lanes.laneFeedbackDb))
+                                                                  : lanes.follow (targets, true));
+        lanes.updateFeedback (abs (delayedBands * g), preDb, asked);
+        return g;
     }
 }
 
@@ -332,6 +311,7 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
     CrossoverFilter audioSplit = audioCrossover;
     BandDetector lowDetector = bandDetectors[0];
     BandDetector highDetector = bandDetectors[1];
+    LinkedDetectorPair linkedPair (lowDetector, highDetector); // FISHY runs both bands at once
     UnlinkedBandDetector lanes = unlinkedDetector;
     InputMeasurements m = measured;
     int write = writeIndex;
@@ -358,7 +338,7 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
         const int n = std::min (chunkLength, numSamples - chunkStart);
 
         // Split the undelayed input and measure it.
-        for (int k = 0; k < n; ++k)
+        const auto splitInput = [&] (int k) noexcept
         {
             const float in0 = in0s[k];
             const float in1 = stereo ? in1s[k] : in0;
@@ -380,10 +360,10 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
             }
             m.inputPeaks = max (m.inputPeaks, abs (x));
             m.bandPeaks = max (m.bandPeaks, abs (b));
-        }
+        };
 
         // Through the look-ahead line; with no look-ahead the read returns the sample just written.
-        for (int k = 0; k < n; ++k)
+        const auto delayInput = [&] (int k) noexcept
         {
             const float in0 = in0s[k];
             line0[(write + k) & lineMask] = in0;
@@ -399,16 +379,10 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
                 audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
                 delayed.set (k, Float4::lowHalves (lowDelayed, highDelayed));
             }
-        }
-        write = (write + n) & lineMask;
-
-        if constexpr (linked)
-            linkedGains<fishy, sharedSplit> (lowDetector, highDetector, curve, n, bands, delayedBands, gains);
-        else
-            laneGains<fishy, sharedSplit> (lanes, curve, n, bands, delayedBands, gains);
+        };
 
         // Band gains, band focus and makeup; the plain band sum is the dry signal.
-        for (int k = 0; k < n; ++k)
+        const auto writeOutput = [&] (int k) noexcept
         {
             const Float4 lowDelayed = delayedBands[k].lowHalfTwice();
             const Float4 highDelayed = delayedBands[k].highHalfTwice();
@@ -424,13 +398,76 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
                 in1s[k] = lane1 (out);
                 dry1[chunkStart + k] = lane1 (dry);
             }
+        };
+
+        if constexpr (! fishy)
+        {
+            for (int k = 0; k < n; ++k)
+                splitInput (k);
+            for (int k = 0; k < n; ++k)
+                delayInput (k);
+
+            if constexpr (linked)
+                linkedGains (lowDetector, highDetector, curve, n, bands, delayedBands, gains);
+            else
+                laneGains (lanes, curve, n, bands, delayedBands, gains);
+
+            for (int k = 0; k < n; ++k)
+                writeOutput (k);
         }
+        else
+        {
+            // The linked gains call the library for every sample, and each call would push the
+            // filter states out of the registers; there the filters keep passes of their own.
+            constexpr bool filtersInSampleLoop = ! linked;
+            if constexpr (! filtersInSampleLoop)
+            {
+                for (int k = 0; k < n; ++k)
+                    splitInput (k);
+                for (int k = 0; k < n; ++k)
+                    delayInput (k);
+            }
+
+            const auto fishySample = [&] (int k, auto correctedType) noexcept
+            {
+                constexpr bool corrected = decltype (correctedType)::value;
+                if constexpr (filtersInSampleLoop)
+                {
+                    splitInput (k);
+                    delayInput (k);
+                }
+
+                if constexpr (linked)
+                    gains.set (k, linkedFishyGains<sharedSplit, corrected> (linkedPair, curve, bands[k], delayedBands[k]));
+                else
+                    gains.set (k, laneFishyGains<sharedSplit, corrected> (lanes, curve, bands[k], delayedBands[k]));
+
+                writeOutput (k);
+            };
+
+            // Only the first sample after a clear can lack a feedback term.
+            int k = 0;
+            if (! (linked ? linkedPair.bothFeedbackTermsValid() : lanes.laneFeedbackValid))
+                fishySample (k++, std::false_type());
+
+            for (; k < n; ++k)
+                fishySample (k, std::true_type());
+        }
+
+        write = (write + n) & lineMask;
     }
 
     detectorCrossover = detectorSplit;
     audioCrossover = sharedSplit ? detectorSplit : audioSplit;
-    bandDetectors[0] = lowDetector;
-    bandDetectors[1] = highDetector;
+    if constexpr (linked && fishy)
+    {
+        linkedPair.storeTo (bandDetectors[0], bandDetectors[1]);
+    }
+    else
+    {
+        bandDetectors[0] = lowDetector;
+        bandDetectors[1] = highDetector;
+    }
     unlinkedDetector = lanes;
     measured = m;
     writeIndex = write;

@@ -45,9 +45,16 @@ public:
         since which one applies changes from sample to sample; the values are the same. */
     float operator() (float inputDb) const noexcept
     {
-        const Float4 in = _mm_set_ss (inputDb);
+        return _mm_cvtss_f32 (onEachLane (Float4 (inputDb)).v);
+    }
+
+    /** The one-level arithmetic above on every lane: its knee divides by twice the knee
+        width, where the four-lane form below multiplies by the reciprocal. The stereo-linked
+        detectors evaluate both bands with it at once. */
+    Float4 onEachLane (Float4 inputDb) const noexcept
+    {
         const Float4 threshold (thresholdDb);
-        const Float4 over = actsAboveThreshold ? in - threshold : threshold - in;
+        const Float4 over = actsAboveThreshold ? inputDb - threshold : threshold - inputDb;
         const Float4 zero;
 
         Float4 y;
@@ -63,7 +70,7 @@ public:
         }
 
         // The other side of the threshold, outside the knee, gives 0.
-        return _mm_cvtss_f32 (Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain)).v);
+        return Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain));
     }
 
     /** Four levels at once; the knee multiplies by the reciprocal of twice its width. */

@@ -622,6 +622,120 @@ TEST (Engine, BlockSizeDoesNotChangeTheResult)
 
 namespace
 {
+    /** The signal path written out one sample at a time in the order of its definition, with
+        the detectors' own one-band and four-lane calls; soft clip off, fully wet. */
+    Signal referenceEngine (const Signal& input, const DynamicsParams& p)
+    {
+        const size_t last = input.size() - 1; // a mono signal uses channel 0 for both lanes
+        CrossoverFilter detectorSplit, audioSplit;
+        for (auto* filter : { &detectorSplit, &audioSplit })
+        {
+            filter->prepare (rate);
+            filter->setFrequency (p.crossoverHz);
+        }
+
+        BandDetector low, high;
+        UnlinkedBandDetector lanes;
+        low.attackCoeff = high.attackCoeff = lanes.laneAttackCoeff = smoothingCoefficient (p.attackMs, rate);
+        low.releaseCoeff = high.releaseCoeff = lanes.laneReleaseCoeff = smoothingCoefficient (p.releaseMs, rate);
+
+        const float makeupDb = computeMakeupDb (p);
+        const float makeup = makeupDb > -100.0f ? std::pow (10.0f, makeupDb * 0.05f) : 0.0f;
+        const float lowWeight = 1.0f - std::max (p.bandFocus, 0.0f), highWeight = 1.0f + std::min (p.bandFocus, 0.0f);
+        const size_t delay = (size_t) lookaheadSamples (rate, p.lookaheadMs);
+
+        Signal output = input;
+        for (size_t n = 0; n < input[0].size(); ++n)
+        {
+            const float x0 = input[0][n], x1 = input[last][n];
+            Float4 lowBand, highBand;
+            detectorSplit.split (Float4 (x0, x1, x0, x1), lowBand, highBand);
+
+            const float d0 = n >= delay ? input[0][n - delay] : 0.0f, d1 = n >= delay ? input[last][n - delay] : 0.0f;
+            Float4 lowDelayed, highDelayed;
+            audioSplit.split (Float4 (d0, d1, d0, d1), lowDelayed, highDelayed);
+
+            float lowGains[2], highGains[2];
+            if (p.stereoLink)
+            {
+                const auto larger = [] (float a, float b) { return std::max (std::abs (b), std::abs (a)); };
+                lowGains[0] = lowGains[1] = low.processLinked (larger (lowBand[0], lowBand[1]), p);
+                highGains[0] = highGains[1] = high.processLinked (larger (highBand[0], highBand[1]), p);
+                low.updateFeedback (larger (lowDelayed[0] * lowGains[0], lowDelayed[1] * lowGains[0]),
+                                    larger (lowDelayed[0], lowDelayed[1]), p);
+                high.updateFeedback (larger (highDelayed[0] * highGains[0], highDelayed[1] * highGains[0]),
+                                     larger (highDelayed[0], highDelayed[1]), p);
+            }
+            else
+            {
+                const Float4 delayedLanes (lowDelayed[0], lowDelayed[1], highDelayed[0], highDelayed[1]);
+                const Float4 g = lanes.processLanes (abs (Float4 (lowBand[0], lowBand[1], highBand[0], highBand[1])), p);
+                lanes.updateFeedback (abs (delayedLanes * g), abs (delayedLanes), p);
+                lowGains[0] = g[0], lowGains[1] = g[1], highGains[0] = g[2], highGains[1] = g[3];
+            }
+
+            for (size_t c = 0; c <= last; ++c)
+            {
+                const float y = (lowDelayed[(int) c] * (lowGains[c] * lowWeight) + highDelayed[(int) c] * (highGains[c] * highWeight)) * makeup;
+                const float dry = highDelayed[(int) c] + lowDelayed[(int) c];
+                output[c][n] = (y - dry) * 1.0f + dry;
+            }
+        }
+        return output;
+    }
+}
+
+TEST (Engine, EveryModeGivesTheOneSampleAtATimeArithmeticExactly)
+{
+    // Loud, quiet and silent stretches, so FISHY's target limits, the level floors and the
+    // attack/release choice all come into play.
+    auto input = noise (2, 3000, 1.0f, 23);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t n = 0; n < 3000; ++n)
+            input[c][n] *= n < 1000 ? 2.0f : n < 1800 ? 0.003f : n < 2200 ? 0.0f : 0.5f;
+
+    DynamicsParams compressor;
+    compressor.thresholdDb = -24.0f;
+    compressor.bandFocus = 0.4f;
+    compressor.attackMs = 2.0f;
+    compressor.releaseMs = 40.0f;
+
+    DynamicsParams expandUp; // asks for more than FISHY allows above the threshold
+    expandUp.expand = expandUp.upward = true;
+    expandUp.thresholdDb = -40.0f;
+    expandUp.ratio = 4.0f;
+    expandUp.kneeDb = 0.0f;
+    expandUp.makeupAmount = 0.0f;
+    expandUp.attackMs = 0.5f;
+
+    DynamicsParams expandDown; // and far less below it
+    expandDown.expand = true;
+    expandDown.thresholdDb = -20.0f;
+    expandDown.ratio = 10.0f;
+    expandDown.bandFocus = -0.3f;
+
+    for (const auto& law : { compressor, expandUp, expandDown })
+        for (int channels : { 2, 1 })
+            for (bool link : { true, false })
+                for (bool fishy : { false, true })
+                    for (float lookaheadMs : { 0.0f, 1.5f })
+                    {
+                        EngineRun run;
+                        run.params = law;
+                        run.params.stereoLink = link;
+                        run.params.fishy = fishy;
+                        run.params.lookaheadMs = lookaheadMs;
+                        run.blockSize = 300; // pieces that do not line up with the engine's own chunks
+                        const Signal signal (input.begin(), input.begin() + channels);
+                        const std::string what = "threshold " + std::to_string (law.thresholdDb) + ", " + std::to_string (channels)
+                                                 + " channels" + (link ? " linked" : " unlinked") + (fishy ? " fishy" : " normal")
+                                                 + " look-ahead " + std::to_string (lookaheadMs);
+                        EXPECT_EQ (run.process (signal), referenceEngine (signal, run.params)) << what;
+                    }
+}
+
+namespace
+{
     /** A clipper designed as the engine designs its own, starting from silence. */
     std::unique_ptr<SoftClipOversampler> freshClipper()
     {
