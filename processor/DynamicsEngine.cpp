@@ -294,8 +294,13 @@ namespace
             asked = curve (preDb);
         }
 
-        const Float4 g = UnlinkedBandDetector::gainsOf (corrected ? lanes.smooth (applyFeedbackCorrection (targets, lanes.laneFeedbackDb))
-                                                                  : lanes.follow (targets, true));
+        Float4 envelopes;
+        if constexpr (corrected)
+            envelopes = lanes.smooth (applyFeedbackCorrection (targets, lanes.laneFeedbackDb));
+        else
+            envelopes = lanes.follow (targets, true); // applies the feedback term only if it is valid
+
+        const Float4 g = UnlinkedBandDetector::gainsOf (envelopes);
         lanes.updateFeedback (abs (delayedBands * g), preDb, asked);
         return g;
     }
