@@ -68,13 +68,13 @@ namespace
         return kNoInterface;
     }
 
-    /** Answers the host's compatibility query. No older plug-in is replaced by this one, so the
-        answer is an empty list; the processor is still built and dropped, as the wrappers of later
-        framework versions do when they ask it for the classes it replaces. */
-    class QuenlowPluginCompatibility final : public IPluginCompatibility
+    /** COM reference counting for an object that implements one interface chain; the object
+        starts with one reference, held by whoever created it. */
+    template <typename Interface>
+    class RefCounted : public Interface
     {
     public:
-        virtual ~QuenlowPluginCompatibility() = default;
+        virtual ~RefCounted() = default;
 
         uint32 PLUGIN_API addRef() override { return (uint32) ++refCount; }
 
@@ -86,6 +86,16 @@ namespace
             return (uint32) remaining;
         }
 
+    private:
+        std::atomic<int> refCount { 1 };
+    };
+
+    /** Answers the host's compatibility query. No older plug-in is replaced by this one, so the
+        answer is an empty list; the processor is still built and dropped, as the wrappers of later
+        framework versions do when they ask it for the classes it replaces. */
+    class QuenlowPluginCompatibility final : public RefCounted<IPluginCompatibility>
+    {
+    public:
         tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
         {
             return answerQuery<IPluginCompatibility> (this, queried, obj,
@@ -110,8 +120,6 @@ namespace
         }
 
     private:
-        std::atomic<int> refCount { 1 };
-
         // Keeps the framework's message manager alive like the framework's own classes do.
         juce::ScopedJuceInitialiser_GUI libraryInitialiser;
     };
@@ -120,7 +128,7 @@ namespace
     QuenlowPluginFactory* globalFactory = nullptr;
 
     /** Lists the framework's classes followed by the compatibility class, and creates each. */
-    class QuenlowPluginFactory final : public IPluginFactory3
+    class QuenlowPluginFactory final : public RefCounted<IPluginFactory3>
     {
     public:
         explicit QuenlowPluginFactory (IPluginFactory* frameworkFactoryToOwn)
@@ -131,20 +139,10 @@ namespace
         {
         }
 
-        virtual ~QuenlowPluginFactory()
+        ~QuenlowPluginFactory() override
         {
             if (globalFactory == this)
                 globalFactory = nullptr;
-        }
-
-        uint32 PLUGIN_API addRef() override { return (uint32) ++refCount; }
-
-        uint32 PLUGIN_API release() override
-        {
-            const int remaining = --refCount;
-            if (remaining == 0)
-                delete this;
-            return (uint32) remaining;
         }
 
         tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
@@ -234,7 +232,6 @@ namespace
         int32 compatibilityIndex() const noexcept { return numFrameworkClasses; }
         bool isValidIndex (int32 index) const noexcept { return index >= 0 && index <= compatibilityIndex(); }
 
-        std::atomic<int> refCount { 1 };
         IPtr<IPluginFactory> framework;
         FUnknownPtr<IPluginFactory2> framework2;
         FUnknownPtr<IPluginFactory3> framework3;
