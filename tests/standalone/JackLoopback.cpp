@@ -1,6 +1,7 @@
 #include "JackLoopback.h"
 
 #include <cerrno>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -153,13 +154,12 @@ bool JackLoopback::play (const juce::AudioBuffer<float>& toPlay, int timeoutMs)
     recorded.clear();
     recordedSamples = 0;
 
-    // A quarter of a second ahead: both callbacks have seen the start long before it comes.
-    startFrame = jack_frame_time (player) + (jack_nframes_t) (sampleRate() / 4);
     const int xrunsBefore = xrunCount.load();
-    armed = true;
+    takeWanted = true; // the player's next cycle sets the start
 
     const bool done = retry (timeoutMs, [&] { return recordedSamples.load() >= recorded.getNumSamples(); });
-    armed = false;
+    takeWanted = false;
+    startKnown = false;
     takeXruns = xrunCount.load() - xrunsBefore;
 
     if (! done)
@@ -177,8 +177,18 @@ juce::int64 JackLoopback::takeIndex (jack_client_t* client, jack_nframes_t start
 int JackLoopback::playerProcess (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackLoopback*> (arg);
-    const bool armed = self.armed.load();
-    const auto first = armed ? takeIndex (self.player, self.startFrame.load()) : std::numeric_limits<juce::int64>::min() / 2;
+
+    if (self.takeWanted.load() && ! self.startKnown.load())
+    {
+        // The start of a cycle a quarter of a second ahead: the recorder learns of it long
+        // before it comes, and the program's blocks begin where the signal's do.
+        const auto leadCycles = (jack_nframes_t) std::ceil (jack_get_sample_rate (self.player) / 4.0 / frames);
+        self.startFrame = jack_last_frame_time (self.player) + leadCycles * frames;
+        self.startKnown = true;
+    }
+
+    const auto first = self.startKnown.load() ? takeIndex (self.player, self.startFrame.load())
+                                              : std::numeric_limits<juce::int64>::min() / 2;
     const auto length = (juce::int64) self.signal.getNumSamples();
 
     for (int c = 0; c < self.channels; ++c)
@@ -198,7 +208,7 @@ int JackLoopback::playerProcess (jack_nframes_t frames, void* arg)
 int JackLoopback::recorderProcess (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackLoopback*> (arg);
-    if (! self.armed.load())
+    if (! self.startKnown.load())
         return 0;
 
     const auto first = takeIndex (self.recorder, self.startFrame.load());

@@ -38,7 +38,8 @@ public:
         so the program hears the signal alone. */
     bool connectAround (const juce::String& program);
 
-    /** Plays `signal` from a cycle boundary a little ahead and records as many samples; false
+    /** Plays `signal` from a cycle boundary a little ahead and records as many samples, so the
+        program's blocks are the signal's blocks of bufferSize() samples from its start; false
         when the take did not end within `timeoutMs`. */
     bool play (const juce::AudioBuffer<float>& signal, int timeoutMs);
 
@@ -64,7 +65,7 @@ private:
     juce::String error;
 
     juce::AudioBuffer<float> signal, recorded;
-    std::atomic<bool> armed { false };
+    std::atomic<bool> takeWanted { false }, startKnown { false };
     std::atomic<jack_nframes_t> startFrame { 0 };
     std::atomic<int> recordedSamples { 0 };
     std::atomic<int> xrunCount { 0 };

@@ -31,15 +31,14 @@ namespace
         return args.containsOption (option) ? args.getValueForOption (option).getDoubleValue() : fallback;
     }
 
+    /** RMS level over all channels, in dB. */
     float rmsDb (const juce::AudioBuffer<float>& buffer)
     {
-        double sum = 0.0;
+        double meanSquare = 0.0;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
+            meanSquare += juce::square ((double) buffer.getRMSLevel (c, 0, buffer.getNumSamples())) / buffer.getNumChannels();
 
-        const auto mean = sum / juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples());
-        return juce::Decibels::gainToDecibels ((float) std::sqrt (mean), -200.0f);
+        return juce::Decibels::gainToDecibels ((float) std::sqrt (meanSquare), -200.0f);
     }
 
     struct Comparison

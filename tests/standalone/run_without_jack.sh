@@ -28,4 +28,11 @@ program_pid=$last_pid
 
 wait_for 30 "the program's window" window_shown Quenlow
 quit_program "$program_pid" 20
+
+# A choice of JACK outlives a session without the server: the next start with the server
+# running is on JACK again.
+if [ "$case_name" = jack-chosen ]; then
+    saved="$("$3" device-type --home="$HOME")" || fail "no settings after quitting"
+    [ "$saved" = "JACK" ] || fail "after quitting, the settings name the device type \"$saved\" instead of JACK"
+fi
 echo "The program started without a JACK server and quit cleanly."
