@@ -48,9 +48,10 @@ namespace
         juce::String firstDifference;
     };
 
-    /** Sample for sample over the whole take, `recording` shifted `lag` samples earlier. */
-    Comparison compare (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& reference,
-                        float tolerance, int lag = 0)
+    /** Sample for sample over the whole take, `recording` shifted `lag` samples earlier. Only
+        equality passes: the program and this process run the same compiled effect on the same
+        floats in the same blocks, and JACK hands float buffers over untouched. */
+    Comparison compare (const juce::AudioBuffer<float>& recording, const juce::AudioBuffer<float>& reference, int lag = 0)
     {
         Comparison result;
 
@@ -62,7 +63,7 @@ namespace
                 const float expected = reference.getSample (c, i);
                 const float difference = std::abs (recorded - expected);
 
-                if (! (difference <= tolerance))
+                if (recorded != expected)
                 {
                     if (result.differing++ == 0)
                         result.firstDifference = "channel " + juce::String (c + 1) + ", sample " + juce::String (i)
@@ -84,7 +85,7 @@ namespace
 
         for (int lag = -2 * block; lag <= 2 * block; ++lag)
         {
-            const auto c = compare (recording, reference, std::numeric_limits<float>::max(), lag);
+            const auto c = compare (recording, reference, lag);
             if (c.largest < best)
             {
                 best = c.largest;
@@ -119,7 +120,6 @@ namespace
                                                                                  : juce::String ("Quenlow");
         const double seconds = number (args, "--seconds", 2.0);
         const int timeoutMs = (int) (1000.0 * number (args, "--timeout", 20.0));
-        const auto tolerance = (float) number (args, "--tolerance", 0.0);
 
         JackLoopback jack ("quenlow-probe", channels, timeoutMs);
         if (! jack.isOpen() || jack.lastError().isNotEmpty())
@@ -142,7 +142,7 @@ namespace
             juce::ConsoleApplication::fail (jack.lastError());
 
         const auto& recording = jack.recording();
-        const auto result = compare (recording, reference, tolerance);
+        const auto result = compare (recording, reference);
 
         std::cout << "server: " << rate << " Hz, blocks of " << block << " samples\n"
                   << "take: " << channels << " channels x " << signal.getNumSamples() << " samples\n"
@@ -150,7 +150,7 @@ namespace
                   << "effect output level (in this process): " << rmsDb (reference) << " dB RMS\n"
                   << "recorded level (the program on JACK): " << rmsDb (recording) << " dB RMS\n"
                   << "largest difference from the effect's output: " << result.largest << "\n"
-                  << "samples differing by more than " << tolerance << ": " << result.differing << "\n"
+                  << "samples that differ: " << result.differing << "\n"
                   << "late cycles reported by the server during the take: " << jack.xrunsDuringTake() << "\n";
 
         if (result.differing > 0)
@@ -169,7 +169,7 @@ int main (int argc, char* argv[])
                       {}, writeSettings });
     app.addCommand ({ "device-type", "device-type --home=DIR",
                       "prints the device type in the program's settings under DIR", {}, printDeviceType });
-    app.addCommand ({ "loopback", "loopback --state=FILE [--program=NAME] [--seconds=S] [--timeout=S] [--tolerance=X]",
+    app.addCommand ({ "loopback", "loopback --state=FILE [--program=NAME] [--seconds=S] [--timeout=S]",
                       "plays the test signal through the running program on JACK and compares the recording with the effect's output",
                       {}, loopback });
     app.addHelpCommand ("--help|-h", "Quenlow JACK probe", false);

@@ -31,7 +31,7 @@ prepare_program_environment
 start program INT "$program"
 program_pid=$last_pid
 
-"$probe" loopback --state="$state" --program=Quenlow --seconds=2 --timeout=30 || fail "the loopback take failed"
+"$probe" loopback --state="$state" --program=Quenlow --seconds=2 --timeout=20 || fail "the loopback take failed"
 
 quit_program "$program_pid" 20
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 # Every process a test starts dies on its own after this many seconds, even if the test
 # itself is killed before its clean-up can run.
-lifetime=90
+lifetime=120
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quenlow-standalone-XXXXXX")"
 started_pids=()
