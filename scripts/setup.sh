@@ -19,6 +19,7 @@ packages=(
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth
+    jackd2 x11-utils
 )
 
 install_packages() {
