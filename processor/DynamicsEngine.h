@@ -28,7 +28,11 @@ public:
     void reset() noexcept;
 
     /** Processes the block in place. An empty block (no channels or no samples) is left
-        alone and the block results keep their previous values. */
+        alone and the block results keep their previous values. Parameter values that are
+        not finite count as the record's defaults. A piece (a block, or a prepared-size part
+        of a longer one) that leaves NaN or infinity in the filter or detector state, from
+        such input or from finite input large enough to overflow, comes out silent, and the
+        engine starts the next piece from silence as after reset(). */
     void process (juce::AudioBuffer<float>& buffer, const DynamicsParams& params, bool softClipOn) noexcept;
 
     /** Bypass: the block comes out as the input delayed by the look-ahead, through the same
