@@ -236,22 +236,26 @@ TEST (NonFiniteAudio, ProcessorOutputAndMetersAreFiniteOneBlockAfterTheBurst)
     }
 }
 
-// A host may send NaN as a parameter value; the framework stores it as it is. Each float
-// parameter at NaN must sound exactly as it does at its default value.
+// A host may send NaN as a parameter value; the framework's parameter stores it as it is
+// (after an assertion of its range in Debug builds), and the audio thread reads NaN. Each float
+// parameter at NaN must sound exactly as it does at its default value. The test puts NaN
+// straight into the value the audio thread reads, so a Debug run stays free of the assertion.
 TEST (NonFiniteAudio, NaNParameterValueActsAsTheParameterDefault)
 {
     const char* floatParameters[] = { "crossover", "bandFocus", "threshold", "ratio", "knee", "makeup",
                                       "attack", "release", "lookahead", "wet" };
 
-    const auto render = [] (const char* parameterId, float normalised)
+    const auto render = [&] (const char* parameterId, bool nanValue)
     {
         QuenlowAudioProcessor processor;
         // Away from the defaults first, so that NaN has something to differ from.
-        for (const char* id : { "crossover", "bandFocus", "threshold", "ratio", "knee", "makeup", "attack", "release",
-                                "lookahead", "wet" })
+        for (const char* id : floatParameters)
             processor.parameters.getParameter (id)->setValueNotifyingHost (0.3f);
         auto* parameter = processor.parameters.getParameter (parameterId);
-        parameter->setValueNotifyingHost (normalised < 0.0f ? parameter->getDefaultValue() : normalised);
+        if (nanValue)
+            processor.parameters.getRawParameterValue (parameterId)->store (notANumber);
+        else
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
@@ -271,8 +275,8 @@ TEST (NonFiniteAudio, NaNParameterValueActsAsTheParameterDefault)
     for (const char* id : floatParameters)
     {
         SCOPED_TRACE (id);
-        const auto atNaN = render (id, notANumber);
-        const auto atDefault = render (id, -1.0f);
+        const auto atNaN = render (id, true);
+        const auto atDefault = render (id, false);
         ASSERT_EQ (atNaN.first.size(), atDefault.first.size());
         for (size_t i = 0; i < atNaN.first.size(); ++i)
             ASSERT_EQ (atNaN.first[i], atDefault.first[i]) << "sample " << i;
