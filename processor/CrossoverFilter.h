@@ -34,6 +34,15 @@ public:
         high = runSection (runSection (x, highPassLanes, state[2]), highPassLanes, state[3]);
     }
 
+    /** False once NaN or infinity has got into the state; the filter never leaves it by itself. */
+    bool stateIsFinite() const noexcept
+    {
+        Float4 probe;
+        for (const auto& section : state)
+            probe += (section.s1 - section.s1) + (section.s2 - section.s2);
+        return allFinite (probe);
+    }
+
     const Coefficients& lowPassCoefficients() const noexcept { return lowPass; }
     const Coefficients& highPassCoefficients() const noexcept { return highPass; }
 

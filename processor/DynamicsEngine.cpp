@@ -68,8 +68,10 @@ void DynamicsEngine::clearDetectors() noexcept
     unlinkedDetector.clear();
 }
 
-void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsParams& p, bool softClipOn) noexcept
+void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsParams& params, bool softClipOn) noexcept
 {
+    const DynamicsParams p = withFiniteValues (params);
+
     const int numChannels = std::min (buffer.getNumChannels(), 2);
     const int numSamples = buffer.getNumSamples();
 
@@ -166,6 +168,17 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
                 out[k] = (y - dry[k]) * wet + dry[k];
             }
         }
+
+        // NaN or infinity in the input (or a finite input so large that the filters overflow)
+        // stays in the recursive states for good. Such a piece is muted and everything that
+        // carries signal starts again from silence, so the next piece is clean.
+        if (! signalStateIsFinite (softClipOn))
+        {
+            reset();
+            crossoversInStep = sharedSplit; // the rest of this block still runs the split it chose
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.clear (channel, start, length);
+        }
     }
 
     softClipWasOn = softClipOn;
@@ -182,6 +195,38 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     lowRms = std::sqrt (inverseCount * measured.lowSum);
     highRms = std::sqrt (inverseCount * measured.highSum);
     outputRms = std::sqrt (inverseCount * outputSum);
+}
+
+void DynamicsEngine::processBypassed (juce::AudioBuffer<float>& buffer, const DynamicsParams& params) noexcept
+{
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int numSamples = buffer.getNumSamples();
+    const int lookahead = lookaheadSamples (sampleRate, params.lookaheadMs);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        float* const line = lookaheadLines[channel];
+        float* const samples = buffer.getWritePointer (channel);
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const int write = (writeIndex + k) & lineMask;
+            line[write] = samples[k];
+            samples[k] = line[(write - lookahead) & lineMask];
+        }
+    }
+
+    writeIndex = (writeIndex + numSamples) & lineMask;
+}
+
+bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
+{
+    // The look-ahead lines hold raw input, which also went through the detector crossover.
+    const Float4 detectors (bandDetectors[0].envelopeDb, bandDetectors[0].feedbackDb,
+                            bandDetectors[1].envelopeDb, bandDetectors[1].feedbackDb);
+
+    return detectorCrossover.stateIsFinite() && audioCrossover.stateIsFinite() && allFinite (detectors)
+           && allFinite (unlinkedDetector.laneEnvelopeDb) && allFinite (unlinkedDetector.laneFeedbackDb)
+           && (! softClipOn || softClip.stateIsFinite());
 }
 
 void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const BlockSettings& block) noexcept

@@ -28,8 +28,18 @@ public:
     void reset() noexcept;
 
     /** Processes the block in place. An empty block (no channels or no samples) is left
-        alone and the block results keep their previous values. */
+        alone and the block results keep their previous values. Parameter values that are
+        not finite count as the record's defaults. A piece (a block, or a prepared-size part
+        of a longer one) that leaves NaN or infinity in the filter or detector state, from
+        such input or from finite input large enough to overflow, comes out silent, and the
+        engine starts the next piece from silence as after reset(). */
     void process (juce::AudioBuffer<float>& buffer, const DynamicsParams& params, bool softClipOn) noexcept;
+
+    /** Bypass: the block comes out as the input delayed by the look-ahead, through the same
+        look-ahead lines, so bypassing never moves the audio in time and processing resumes
+        with the input history intact. Only the look-ahead time of the record is used; the
+        filters, detectors and block results stay as they were. Mono blocks use channel 0. */
+    void processBypassed (juce::AudioBuffer<float>& buffer, const DynamicsParams& params) noexcept;
 
     // Results of the last processed block, linear. Input and band values are measured on
     // the undelayed input; output values on the processed signal after the soft clipper and
@@ -67,6 +77,7 @@ private:
                          const BlockSettings& block, InputMeasurements& measured) noexcept;
 
     void clearDetectors() noexcept;
+    bool signalStateIsFinite (bool softClipOn) const noexcept;
     void updateWeightedGainChange (const DynamicsParams& params, const BlockSettings& block) noexcept;
 
     double sampleRate = 44100.0;

@@ -59,6 +59,12 @@ struct Float4
     Float4 highHalfTwice() const noexcept { return _mm_movehl_ps (v, v); }
 };
 
+/** True when no lane is NaN or infinite (x - x is 0 exactly for finite x, NaN otherwise). */
+inline bool allFinite (Float4 x) noexcept
+{
+    return _mm_movemask_ps (_mm_cmpeq_ps (_mm_sub_ps (x.v, x.v), _mm_setzero_ps())) == 0xf;
+}
+
 /** Base-2 logarithm approximation for x > 0 (fastlog2 of the fastapprox collection): the
     exponent from the bit pattern plus a rational fit of the mantissa. The operation order
     is part of the result and must stay as written. */

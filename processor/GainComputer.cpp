@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 float computeGainChangeDb (float inputDb, const DynamicsParams& p) noexcept
 {
@@ -21,9 +22,25 @@ float computeMakeupDb (const DynamicsParams& p) noexcept
     return -computeGainChangeDb (0.0f, p) * share;
 }
 
+DynamicsParams withFiniteValues (const DynamicsParams& params) noexcept
+{
+    const DynamicsParams defaults;
+    DynamicsParams p = params;
+
+    for (auto field : { &DynamicsParams::crossoverHz, &DynamicsParams::bandFocus, &DynamicsParams::thresholdDb,
+                        &DynamicsParams::ratio, &DynamicsParams::kneeDb, &DynamicsParams::makeupAmount,
+                        &DynamicsParams::attackMs, &DynamicsParams::releaseMs, &DynamicsParams::lookaheadMs,
+                        &DynamicsParams::wet })
+        if (! std::isfinite (p.*field))
+            p.*field = defaults.*field;
+
+    return p;
+}
+
 int lookaheadSamples (double sampleRate, float lookaheadMs) noexcept
 {
-    const float ms = lookaheadMs < 0.0f ? 0.0f : std::min (lookaheadMs, 20.0f);
+    // Written so that NaN takes the first branch.
+    const float ms = ! (lookaheadMs >= 0.0f) ? 0.0f : std::min (lookaheadMs, 20.0f);
     const float samples = (ms * 0.001f) * static_cast<float> (sampleRate);
 
     // Round half to even the way juce::roundToInt does, without the framework.

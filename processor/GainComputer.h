@@ -110,7 +110,13 @@ Float4 computeGainChangeDbLanes (Float4 inputDb, const DynamicsParams& params) n
 /** Automatic makeup in dB: the curve's value at 0 dBFS, negated, times the clamped share. */
 float computeMakeupDb (const DynamicsParams& params) noexcept;
 
-/** Look-ahead time in whole samples, 0 to the longest delay the look-ahead lines hold. */
+/** The record with every value that is NaN or infinite replaced by the record's default, so
+    no clamp downstream has to cope with a value that compares false with everything. Finite
+    values pass unchanged, whatever their range. */
+DynamicsParams withFiniteValues (const DynamicsParams& params) noexcept;
+
+/** Look-ahead time in whole samples, 0 to the longest delay the look-ahead lines hold (NaN
+    counts as 0). */
 int lookaheadSamples (double sampleRate, float lookaheadMs) noexcept;
 
 /** Longest look-ahead the engine's delay lines hold, in samples. */

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -10,9 +11,13 @@ namespace
     constexpr float peakHoldSeconds = 1.0f;
     constexpr float peakFallDbPerSecond = 30.0f;
 
+    // NaN reads as the floor and infinity as the largest finite value, so no block's figures
+    // can put NaN or infinity into the smoothing state, where it would stay for good.
     float toMeterDb (float linear) noexcept
     {
-        return linear > 0.0f ? std::max (20.0f * std::log10 (linear), LevelMeter::floorDb) : LevelMeter::floorDb;
+        return linear > 0.0f ? std::max (20.0f * std::log10 (std::min (linear, std::numeric_limits<float>::max())),
+                                         LevelMeter::floorDb)
+                             : LevelMeter::floorDb;
     }
 }
 
@@ -20,7 +25,8 @@ void LevelMeter::update (float rms, float peak, int numSamples, double sampleRat
 {
     const float levelInDb = toMeterDb (rms);
     const float peakInDb = toMeterDb (peak);
-    const float dt = static_cast<float> (numSamples) / static_cast<float> (sampleRate);
+    // An empty block takes no time, even at a rate of 0 (not yet prepared), where 0 / 0 is NaN.
+    const float dt = numSamples > 0 ? static_cast<float> (numSamples) / static_cast<float> (sampleRate) : 0.0f;
 
     // One-pole smoothing in dB whose coefficient follows the block's real duration, so the
     // ballistics are the same at any block size and sample rate.

@@ -38,7 +38,7 @@ DynamicsParams QuenlowAudioProcessor::snapshotParameters() const noexcept
     p.upward       = rawValue (ParamIDs::direction) > 0.5f;
     p.fishy        = rawValue (ParamIDs::mode) > 0.5f;
     p.stereoLink   = rawValue (ParamIDs::stereoLink) > 0.5f;
-    return p;
+    return withFiniteValues (p);
 }
 
 void QuenlowAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -60,13 +60,7 @@ void QuenlowAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
 
     const DynamicsParams params = snapshotParameters();
-
-    const int lookahead = lookaheadSamples (getSampleRate(), params.lookaheadMs);
-    if (lookahead != currentLookaheadSamples)
-    {
-        currentLookaheadSamples = lookahead;
-        setLatencySamples (lookahead);
-    }
+    reportLookaheadAsLatency (params);
 
     const bool softClipOn = rawValue (ParamIDs::clip) > 0.5f;
     engine.process (buffer, params, softClipOn);
@@ -78,6 +72,27 @@ void QuenlowAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     meters[highMeter].update (engine.highRms, engine.highPeak, numSamples, sampleRate);
     meters[outputMeter].update (engine.outputRms, engine.outputPeak, numSamples, sampleRate);
     gainChangeDb.exchange (engine.weightedGainChangeDb);
+}
+
+void QuenlowAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // The look-ahead may be moved while bypassed: the delay and the latency follow it, as they
+    // do while processing, so switching back finds the host compensating the right amount.
+    const DynamicsParams params = snapshotParameters();
+    reportLookaheadAsLatency (params);
+    engine.processBypassed (buffer, params);
+}
+
+void QuenlowAudioProcessor::reportLookaheadAsLatency (const DynamicsParams& params)
+{
+    const int lookahead = lookaheadSamples (getSampleRate(), params.lookaheadMs);
+    if (lookahead != currentLookaheadSamples)
+    {
+        currentLookaheadSamples = lookahead;
+        setLatencySamples (lookahead); // the framework tells the host only when the value changes
+    }
 }
 
 double QuenlowAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -26,6 +26,12 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Called by the wrappers instead of processBlock while the host's bypass is on: the input
+        delayed by the look-ahead, which stays the reported latency; meters and gain change
+        keep their last readings. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -44,7 +50,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Reads the plain parameter values into the engine's per-block record. */
+    /** Reads the plain parameter values into the engine's per-block record; a value that is
+        not finite (a host can send NaN) is replaced by the record's default. */
     DynamicsParams snapshotParameters() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -57,6 +64,7 @@ public:
 
 private:
     float rawValue (const char* parameterId) const noexcept;
+    void reportLookaheadAsLatency (const DynamicsParams& params);
 
     int currentLookaheadSamples = -1;
 

@@ -104,6 +104,15 @@ void HalfbandStage::clearState() noexcept
     downDelay = Float4();
 }
 
+bool HalfbandStage::stateIsFinite() const noexcept
+{
+    Float4 probe = downDelay - downDelay;
+    for (const auto* states : { &upState, &downState })
+        for (const Float4 x : *states)
+            probe += x - x;
+    return allFinite (probe);
+}
+
 void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     const int numSamples = buffer.getNumSamples();

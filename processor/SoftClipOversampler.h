@@ -81,6 +81,9 @@ struct HalfbandStage
     /** Back to silence, keeping the design. */
     void clearState() noexcept;
 
+    /** False once NaN or infinity has got into the state (between blocks). */
+    bool stateIsFinite() const noexcept;
+
     std::vector<float> upCoefficients, downCoefficients;
     std::vector<Float4> upState, downState;
     int upDirectCount = 0;
@@ -121,6 +124,9 @@ public:
 
     /** Clears both stages' filter state, keeping their design. */
     void reset() noexcept;
+
+    /** False once NaN or infinity has got into either stage's state. */
+    bool stateIsFinite() const noexcept { return firstStage.stateIsFinite() && secondStage.stateIsFinite(); }
 
     HalfbandStage firstStage, secondStage;
 

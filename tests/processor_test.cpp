@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     using Set = juce::AudioChannelSet;
@@ -135,7 +137,8 @@ namespace
 TEST (Processor, AudioThreadAllocatesNothing)
 {
     struct Setting { const char* id; float plain; };
-    const struct { const char* what; std::vector<Setting> settings; int channels, samples; } cases[] = {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { const char* what; std::vector<Setting> settings; int channels, samples; float input = 0.7f; } cases[] = {
         { "defaults", {}, 2, 512 },
         { "unlinked FISHY", { { "stereoLink", 0.0f }, { "mode", 1.0f } }, 2, 512 },
         { "look-ahead change", { { "lookahead", 7.5f } }, 2, 512 },
@@ -144,6 +147,7 @@ TEST (Processor, AudioThreadAllocatesNothing)
         { "longer than prepared", { { "crossover", 900.0f } }, 2, 1500 },
         { "soft clip, longer than prepared", { { "clip", 1.0f } }, 2, 1500 },
         { "soft clip, mono", { { "clip", 1.0f } }, 1, 512 },
+        { "NaN input, recovering", { { "clip", 1.0f }, { "lookahead", 3.0f } }, 2, 1500, nan },
     };
 
     QuenlowAudioProcessor processor;
@@ -159,7 +163,7 @@ TEST (Processor, AudioThreadAllocatesNothing)
         juce::AudioBuffer<float> buffer (c.channels, c.samples);
         for (int block = 0; block < 3; ++block)
         {
-            fill (buffer, 0.7f);
+            fill (buffer, block == 0 ? c.input : 0.7f);
             ScopedAllocationCounter allocations;
             processor.processBlock (buffer, midi);
             EXPECT_EQ (allocations.count(), 0) << c.what;
