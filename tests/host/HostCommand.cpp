@@ -5,7 +5,7 @@
 std::vector<HostCommand> allHostCommands()
 {
     return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
-             stateCommand(), restoreCommand(), renderCommand() };
+             stateCommand(), restoreCommand(), renderCommand(), damagedStatesCommand() };
 }
 
 namespace CommandLine

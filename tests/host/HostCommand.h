@@ -29,6 +29,7 @@ HostCommand processCommand();
 HostCommand stateCommand();
 HostCommand restoreCommand();
 HostCommand renderCommand();
+HostCommand damagedStatesCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
