@@ -121,11 +121,12 @@ namespace
             return {};
 
         const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+        const auto* text = static_cast<const char*> (data) + 8;
 
-        if (textBytes > StateXml::maxTextBytes)
+        if (textBytes > StateXml::maxTextBytes || ! juce::CharPointer_UTF8::isValidString (text, textBytes))
             return {};
 
-        return StateXml::parse (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textBytes));
+        return StateXml::parse (juce::String::fromUTF8 (text, textBytes));
     }
 }
 

@@ -33,7 +33,7 @@ namespace
         {
             skipWhitespace();
 
-            if (startsWith ("<?xml") && ! skipPast ("?>"))
+            if (startsWith ("<?xml") && ! declaration())
                 return false;
 
             if (! skipMisc())
@@ -91,6 +91,24 @@ namespace
 
             p += index + (int) std::strlen (terminator);
             return true;
+        }
+
+        /** The XML declaration, with no encoding or a UTF one, which is what the text is. */
+        bool declaration()
+        {
+            const auto start = p;
+
+            if (! skipPast ("?>"))
+                return false;
+
+            // The encoding as the parser itself picks it out.
+            const auto encoding = juce::String (start, p).fromFirstOccurrenceOf ("encoding", false, true)
+                                                        .fromFirstOccurrenceOf ("=", false, false)
+                                                        .fromFirstOccurrenceOf ("\"", false, false)
+                                                        .upToFirstOccurrenceOf ("\"", false, false)
+                                                        .trim();
+
+            return encoding.isEmpty() || encoding.startsWithIgnoreCase ("utf-");
         }
 
         void skipWhitespace()

@@ -21,8 +21,8 @@ namespace StateXml
     /** The parsed document, or nullptr when the text is not XML or lies outside the plain
         form that the effect and the framework write: longer than maxTextBytes, nested deeper
         than maxDepth, more than maxElements elements or maxAttributes attributes in all, a
-        document type declaration, an entity other than the five predefined ones and
-        character references, or markup inside a tag. */
+        document type declaration, an encoding other than a UTF one, an entity other than the
+        five predefined ones and character references, or markup inside a tag. */
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** True when the text passes the checks of parse(), so that the framework's parser can

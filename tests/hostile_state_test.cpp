@@ -77,7 +77,7 @@ TEST (PlainXml, TheEffectsOwnFormsAreAccepted)
     const juce::String accepted[] = {
         state->toString(),                                                      // a preset file as written
         state->toString (juce::XmlElement::TextFormat().singleLine()),          // a saved state's text
-        "<?xml version=\"1.0\"?>\r\n<!-- note --><?pi x?>\n<Quenlow/>",
+        "<?xml version=\"1.0\" encoding='utf-8'?>\r\n<!-- note --><?pi x?>\n<Quenlow/>",
         "<Quenlow a='1' b = \"&amp;&lt;&gt;&quot;&apos;&#60;&#x3c;\">t&amp;t<![CDATA[<<]]><!-- <x> --></Quenlow> trailing",
         "<Quenlow>" + nested (StateXml::maxDepth - 1) + "</Quenlow>",
         "<Quenlow>" + juce::String::repeatedString ("<P a=\"1\"/>", StateXml::maxElements - 1) + "</Quenlow>",
@@ -114,6 +114,7 @@ TEST (PlainXml, DeepWideAndUnusualDocumentsAreRefusedBeforeParsing)
         juce::String::fromUTF8 ("<Qu\xc3\xa9nlow/>"),                                                  // a name beyond ASCII
         "text before the root <Quenlow/>",
         "", "<Quenlow", "<Quenlow a=\"1/>", "<Quenlow><!-- open</Quenlow>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Quenlow/>",
     };
 
     for (const auto& text : refused)
