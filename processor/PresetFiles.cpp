@@ -4,6 +4,7 @@
 #include "PresetManager.h"
 
 #include "FactoryPresets.h"
+#include "StateXml.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::Fil
     if (! file.existsAsFile())
         return {};
 
-    return juce::parseXML (file);
+    return StateXml::parse (file.loadFileAsString());
 }
 
 bool PresetManager::writePresetFile (const juce::File& file, const juce::ValueTree& state)

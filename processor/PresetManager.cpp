@@ -1,8 +1,7 @@
 #include "PresetManager.h"
 
 #include "FactoryPresets.h"
-
-#include <cmath>
+#include "StateXml.h"
 
 namespace
 {
@@ -48,15 +47,9 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterState
         renameLegacyPresetFile (names.formerName, names.currentName);
 }
 
-bool PresetManager::holdsUsableValues (const juce::ValueTree& state)
+juce::ValueTree PresetManager::parameterStateFrom (const juce::XmlElement& document) const
 {
-    static const juce::Identifier valueProperty ("value");
-
-    for (const auto& child : state)
-        if (child.hasProperty (valueProperty) && std::isnan ((double) child.getProperty (valueProperty)))
-            return false;
-
-    return true;
+    return StateXml::toParameterState (document, defaultState, parameters);
 }
 
 //==============================================================================
@@ -115,9 +108,9 @@ void PresetManager::loadPreset (const juce::String& name)
     {
         if (auto xml = readPresetFile (getPresetFile (name)))
         {
-            auto state = juce::ValueTree::fromXml (*xml);
+            const auto state = parameterStateFrom (*xml);
 
-            if (holdsUsableValues (state))
+            if (state.isValid())
             {
                 parameters.replaceState (state);
                 setCurrent (name, parameters.copyState());

@@ -50,9 +50,6 @@ public:
         of the current name exists already. */
     static void renameLegacyPresetFile (const juce::String& oldName, const juce::String& newName);
 
-    /** False when a parameter value in the tree reads as not-a-number; such a state would
-        poison the audio path, so it is refused like XML that does not parse. */
-    static bool holdsUsableValues (const juce::ValueTree& state);
 
     //==============================================================================
     // Operations on the current preset.
@@ -72,6 +69,10 @@ public:
     void restoreCurrentPresetName (const juce::String& name);
 
     juce::String getCurrentPresetName() const;
+
+    /** The parameter state held by a saved state's or a preset file's document, reduced to
+        the default state's shape (see StateXml::toParameterState); invalid when refused. */
+    juce::ValueTree parameterStateFrom (const juce::XmlElement& document) const;
 
     /** The name to store with a state copy: the current name when the copy equals the
         snapshot, otherwise empty. Name and snapshot are read together, so a preset load

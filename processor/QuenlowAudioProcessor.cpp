@@ -1,6 +1,7 @@
 #include "QuenlowAudioProcessor.h"
 
 #include "ParameterLayout.h"
+#include "StateXml.h"
 #include "editor/QuenlowAudioProcessorEditor.h"
 
 QuenlowAudioProcessor::QuenlowAudioProcessor()
@@ -118,6 +119,30 @@ namespace
 {
     // Carries the current preset's name in the saved state only; the live state never holds it.
     const juce::Identifier currentPresetAttribute ("quenlowCurrentPreset");
+
+    constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!", as the framework's binary XML writer puts it
+
+    /** The document of a saved state: "VC2!", a 32-bit length, the XML text. A length beyond
+        the data takes the bytes that are there. Nullptr when the framing is wrong or the text
+        is refused (see StateXml::parse). */
+    std::unique_ptr<juce::XmlElement> parseState (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+            return {};
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+        if (length <= 0)
+            return {};
+
+        const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+        const auto* text = static_cast<const char*> (data) + 8;
+
+        if (textBytes > StateXml::maxTextBytes || ! juce::CharPointer_UTF8::isValidString (text, textBytes))
+            return {};
+
+        return StateXml::parse (juce::String::fromUTF8 (text, textBytes));
+    }
 }
 
 void QuenlowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -131,23 +156,21 @@ void QuenlowAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuenlowAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Refuses a blob that is too short, has another magic or a length <= 0, or whose text
-    // is not XML; such a blob changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A blob that is too short, has another magic or a length <= 0, or whose text is not
+    // plain XML changes nothing. Only the parameters' IDs and values and the preset name are
+    // taken from the document; the rest of it is dropped here.
+    const auto xml = parseState (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
+    const auto state = presetManager.parameterStateFrom (*xml);
 
-    if (! PresetManager::holdsUsableValues (state))
+    if (! state.isValid())
         return;
 
-    const auto presetName = state.getProperty (currentPresetAttribute).toString();
-    state.removeProperty (currentPresetAttribute, nullptr);
-
     parameters.replaceState (state);
-    presetManager.restoreCurrentPresetName (presetName);
+    presetManager.restoreCurrentPresetName (xml->getStringAttribute (currentPresetAttribute));
 }
 
 bool QuenlowAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -11,7 +11,7 @@ build="${QUENLOW_BUILD_DIR:-$root/build}"
 jobs="$(nproc)"
 
 packages=(
-    build-essential cmake pkg-config ccache
+    build-essential cmake pkg-config ccache patch
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev

@@ -5,7 +5,7 @@
 std::vector<HostCommand> allHostCommands()
 {
     return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
-             stateCommand(), restoreCommand(), renderCommand(), burstsCommand() };
+             stateCommand(), restoreCommand(), renderCommand(), burstsCommand(), damagedStatesCommand() };
 }
 
 namespace CommandLine

@@ -30,6 +30,7 @@ HostCommand stateCommand();
 HostCommand restoreCommand();
 HostCommand renderCommand();
 HostCommand burstsCommand();
+HostCommand damagedStatesCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine

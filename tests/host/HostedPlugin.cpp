@@ -132,3 +132,11 @@ void HostedPlugin::restoreState (const juce::MemoryBlock& state)
     juce::AudioProcessor::copyXmlToBinary (project, projectState);
     plugin->setStateInformation (projectState.getData(), (int) projectState.getSize());
 }
+
+bool HostedPlugin::setComponentState (const juce::MemoryBlock& state)
+{
+    // The stream reads the block in place; it does not own or change it.
+    Steinberg::IPtr<Steinberg::MemoryStream> stream (
+        new Steinberg::MemoryStream (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize()), false);
+    return component()->setState (stream) == Steinberg::kResultOk;
+}

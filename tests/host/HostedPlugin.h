@@ -53,6 +53,10 @@ public:
         then to the edit controller, whose parameter values the host then reads afresh. */
     void restoreState (const juce::MemoryBlock& state);
 
+    /** Hands a state straight to the audio component's setState; true when it reports success,
+        which the framework's hosting does not tell. */
+    bool setComponentState (const juce::MemoryBlock& state);
+
 private:
     juce::OwnedArray<juce::PluginDescription> descriptions;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
