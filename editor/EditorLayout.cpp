@@ -110,6 +110,39 @@ void QuenlowAudioProcessorEditor::positionBlooms()
     }
 }
 
+std::vector<juce::Rectangle<int>> QuenlowAudioProcessorEditor::drawnShapes() const
+{
+    const CanvasScale S { uiScale };
+    std::vector<juce::Rectangle<int>> shapes;
+
+    for (auto* child : getChildren())
+    {
+        if (! child->isVisible() || child == panelSurface.get())
+            continue;
+
+        // The meters draw their scale left of their bounds, their shadow below them and, at
+        // larger sizes, the gain meter's value reaches below too.
+        shapes.push_back (child->isPaintingUnclipped() ? child->getBounds().withTrimmedLeft (-S (8)).withTrimmedBottom (-S (24))
+                                                       : child->getBounds());
+    }
+
+    shapes.push_back ({ S (24), S (16), S (260), S (30) }); // title
+    shapes.push_back ({ S (27), S (47), S (220), S (15) }); // subtitle
+
+    if (presetLcd != nullptr)
+        shapes.push_back (presetLcd->getBounds().expanded (11, 9)); // its glow
+
+    for (const auto* slider : { &bandFocusSlider, &crossoverSlider, &thresholdSlider, &ratioSlider, &kneeSlider,
+                                &makeupSlider, &attackSlider, &releaseSlider, &lookaheadSlider, &wetSlider })
+        shapes.push_back ({ slider->getX(), slider->getY() - S (10), slider->getWidth(), S (14) });
+
+    for (const auto* sw : { shapeSwitch.get(), directionSwitch.get(), modeSwitch.get(), stereoLinkSwitch.get(), softClipSwitch.get() })
+        if (sw != nullptr)
+            shapes.push_back ({ sw->getX(), sw->getY() - S (4), sw->getWidth(), S (10) });
+
+    return shapes;
+}
+
 void QuenlowAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff101a1d));
