@@ -5,6 +5,8 @@
 
 #include "editor/Colours.h"
 
+#include <algorithm>
+
 std::map<juce::String, juce::Rectangle<int>> QuenlowAudioProcessorEditor::makeDefaultLayout()
 {
     return {
@@ -115,15 +117,24 @@ std::vector<juce::Rectangle<int>> QuenlowAudioProcessorEditor::drawnShapes() con
     const CanvasScale S { uiScale };
     std::vector<juce::Rectangle<int>> shapes;
 
+    for (const auto& bloom : meterBlooms)
+        if (bloom->isVisible())
+            shapes.push_back (bloom->getGlowReach() + bloom->getPosition()); // a band down its middle
+
     for (auto* child : getChildren())
     {
-        if (! child->isVisible() || child == panelSurface.get())
+        const bool isBloom = std::any_of (meterBlooms.begin(), meterBlooms.end(), [child] (const auto& b) { return b.get() == child; });
+
+        if (! child->isVisible() || child == panelSurface.get() || isBloom)
             continue;
 
-        // The meters draw their scale left of their bounds, their shadow below them and, at
-        // larger sizes, the gain meter's value reaches below too.
-        shapes.push_back (child->isPaintingUnclipped() ? child->getBounds().withTrimmedLeft (-S (8)).withTrimmedBottom (-S (24))
-                                                       : child->getBounds());
+        // The level meters draw their scale up to 3 units left of their bounds, the gain
+        // meter up to 1, both their shadow below them and, at larger sizes, the gain meter's
+        // value reaches below too.
+        if (child->isPaintingUnclipped())
+            shapes.push_back (child->getBounds().withTrimmedLeft (-S (child == gainMeter.get() ? 2 : 4)).withTrimmedBottom (-S (24)));
+        else
+            shapes.push_back (child->getBounds());
     }
 
     shapes.push_back ({ S (24), S (16), S (260), S (30) }); // title

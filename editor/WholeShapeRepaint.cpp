@@ -13,8 +13,11 @@ juce::Rectangle<int> WholeShapeRepaint::widened (juce::Rectangle<int> area, cons
     {
         grew = false;
 
-        for (const auto& box : boxes)
+        for (const auto& shape : boxes)
         {
+            // A shape that ends exactly at the area's right edge is cut there too, so the area
+            // has to reach one pixel past it.
+            const auto box = shape.withTrimmedRight (-1);
             const bool sharesRows = box.getY() < area.getBottom() && area.getY() < box.getBottom();
             const bool overlaps = box.getX() < area.getRight() && area.getX() < box.getRight();
 

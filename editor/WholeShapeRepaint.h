@@ -28,7 +28,8 @@ public:
         whole once it touches them; it is asked at each repaint, so it follows the layout. */
     WholeShapeRepaint (juce::Component& componentToWatch, std::function<std::vector<juce::Rectangle<int>>()> shapes);
 
-    /** The area widened sideways until it cuts through none of the boxes. */
+    /** The area widened sideways until it cuts through none of the boxes, and reaches a
+        pixel past the right edge of each box it touches. */
     static juce::Rectangle<int> widened (juce::Rectangle<int> area, const std::vector<juce::Rectangle<int>>& boxes);
 
     void paint (juce::Graphics&) override;

@@ -254,10 +254,10 @@ TEST_F (PanelRepaint, AMovingReadingRepaintsOnlyTheWidgetsThatShowIt)
     EXPECT_EQ (paints[editor->outputMeter.get()], 10);
     EXPECT_EQ (paints[editor->meterBlooms[4].get()], 10); // its glow
 
-    // Nothing far from it is painted. (The glows, meters and transfer display on the right
-    // overlap one another, so a change among them repaints that side of the panel.)
+    // Nothing far from it is painted. (The glows and meters on the right overlap one another,
+    // so a change among them repaints across that group.)
     for (auto* c : std::initializer_list<juce::Component*> { editor->lowMeter.get(), editor->highMeter.get(),
-                                                             editor->presetLcd.get(),
+                                                             editor->transferDisplay.get(), editor->presetLcd.get(),
                                                              editor->shapeSwitch.get(), editor->modeSwitch.get(),
                                                              &editor->thresholdSlider, &editor->wetSlider,
                                                              &editor->saveButton, editor->meterBlooms[1].get() })

@@ -78,6 +78,16 @@ juce::Rectangle<int> QuenlowMeterBloom::Glow::area() const noexcept
                                    2.0f * glowRadius + 2.0f, 2.0f * glowHalfHeight + 2.0f).getSmallestIntegerContainer();
 }
 
+juce::Rectangle<int> QuenlowMeterBloom::getGlowReach() const noexcept
+{
+    // The centre row runs from topRow (full reading) down to topRow + travel.
+    Glow lowest = currentGlow(), highest = lowest;
+    lowest.strength = highest.strength = 1.0f;
+    highest.centreRow = topRow;
+    lowest.centreRow = topRow + lowest.travel;
+    return highest.area().getUnion (lowest.area());
+}
+
 void QuenlowMeterBloom::updateReading()
 {
     const auto glow = currentGlow();

@@ -18,6 +18,10 @@ public:
         panel's tick calls it. */
     void updateReading();
 
+    /** Everything the glow can cover at the current size, whatever the reading: it moves
+        only up and down. */
+    juce::Rectangle<int> getGlowReach() const noexcept;
+
 private:
     /** The glow as the current reading and size place it; strength 0 draws nothing. */
     struct Glow
