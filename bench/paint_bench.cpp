@@ -75,6 +75,7 @@ namespace
         QuenlowTransferDisplay display (busy.processor);
         const int scale = (int) state.range (0);
         display.setSize (240 * scale, 248 * scale);
+        display.updateDisplay (juce::Time::getMillisecondCounterHiRes()); // the peak holds take the readings
         paintRepeatedly (state, display);
     }
 
@@ -112,6 +113,8 @@ namespace
         juce::Component* meters[] { &input, &low, &high, &gain, &output };
         for (int i = 0; i < 5; ++i)
             blooms[i].setBounds (meters[i]->getBounds().expanded (24 * scale));
+
+        transfer.updateDisplay (juce::Time::getMillisecondCounterHiRes());
 
         paintRepeatedly (state, panel);
     }

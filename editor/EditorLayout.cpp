@@ -5,6 +5,8 @@
 
 #include "editor/Colours.h"
 
+#include <algorithm>
+
 std::map<juce::String, juce::Rectangle<int>> QuenlowAudioProcessorEditor::makeDefaultLayout()
 {
     return {
@@ -108,6 +110,48 @@ void QuenlowAudioProcessorEditor::positionBlooms()
         meterBlooms[i]->setBounds (m.getX() - e, m.getY() - e,
                                    juce::jmax (0, m.getWidth() + 2 * e), juce::jmax (0, m.getHeight() + 2 * e));
     }
+}
+
+std::vector<juce::Rectangle<int>> QuenlowAudioProcessorEditor::drawnShapes() const
+{
+    const CanvasScale S { uiScale };
+    std::vector<juce::Rectangle<int>> shapes;
+
+    for (const auto& bloom : meterBlooms)
+        if (bloom->isVisible())
+            shapes.push_back (bloom->getGlowReach() + bloom->getPosition()); // a band down its middle
+
+    for (auto* child : getChildren())
+    {
+        const bool isBloom = std::any_of (meterBlooms.begin(), meterBlooms.end(), [child] (const auto& b) { return b.get() == child; });
+
+        if (! child->isVisible() || child == panelSurface.get() || isBloom)
+            continue;
+
+        // The level meters draw their scale up to 3 units left of their bounds, the gain
+        // meter up to 1, both their shadow below them and, at larger sizes, the gain meter's
+        // value reaches below too.
+        if (child->isPaintingUnclipped())
+            shapes.push_back (child->getBounds().withTrimmedLeft (-S (child == gainMeter.get() ? 2 : 4)).withTrimmedBottom (-S (24)));
+        else
+            shapes.push_back (child->getBounds());
+    }
+
+    shapes.push_back ({ S (24), S (16), S (260), S (30) }); // title
+    shapes.push_back ({ S (27), S (47), S (220), S (15) }); // subtitle
+
+    if (presetLcd != nullptr)
+        shapes.push_back (presetLcd->getBounds().expanded (11, 9)); // its glow
+
+    for (const auto* slider : { &bandFocusSlider, &crossoverSlider, &thresholdSlider, &ratioSlider, &kneeSlider,
+                                &makeupSlider, &attackSlider, &releaseSlider, &lookaheadSlider, &wetSlider })
+        shapes.push_back ({ slider->getX(), slider->getY() - S (10), slider->getWidth(), S (14) });
+
+    for (const auto* sw : { shapeSwitch.get(), directionSwitch.get(), modeSwitch.get(), stereoLinkSwitch.get(), softClipSwitch.get() })
+        if (sw != nullptr)
+            shapes.push_back ({ sw->getX(), sw->getY() - S (4), sw->getWidth(), S (10) });
+
+    return shapes;
 }
 
 void QuenlowAudioProcessorEditor::paint (juce::Graphics& g)

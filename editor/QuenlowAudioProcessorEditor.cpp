@@ -1,6 +1,7 @@
 #include "QuenlowAudioProcessorEditor.h"
 
 #include "editor/Colours.h"
+#include "editor/WholeShapeRepaint.h"
 #include "processor/ParameterLayout.h"
 
 #include <functional>
@@ -46,6 +47,9 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
     setLookAndFeel (editorLookAndFeel.get()); // every child inherits it
+
+    // The panel repaints only what changed; this keeps those partial repaints pixel-exact.
+    setCachedComponentImage (new WholeShapeRepaint (*this, [this] { return drawnShapes(); }));
 
     setResizable (true, true);
 
@@ -254,9 +258,20 @@ void QuenlowAudioProcessorEditor::timerCallback()
     stereoLinkSwitch->setState (stereoLinkToggle.getToggleState(), juce::dontSendNotification);
     softClipSwitch->setState (clipToggle.getToggleState(), juce::dontSendNotification);
 
-    refreshPresetDisplay(); // the presets folder is listed afresh: other instances may change it
+    refreshPresetDisplay(); // other instances may change the presets folder
     presetLcd->updateMarquee();
 
     positionBlooms();
-    repaint();
+
+    // Each widget that shows published values repaints where its drawing changed, so an
+    // idle panel paints nothing at all. Everything else repaints itself when it changes.
+    for (auto* meter : { inputMeter.get(), lowMeter.get(), highMeter.get(), outputMeter.get() })
+        meter->updateReading();
+
+    gainMeter->updateReading();
+
+    for (auto& bloom : meterBlooms)
+        bloom->updateReading();
+
+    transferDisplay->updateDisplay (juce::Time::getMillisecondCounterHiRes());
 }

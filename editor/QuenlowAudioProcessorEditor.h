@@ -38,12 +38,19 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    /** One tick of the panel's clock: switches follow their parameters, the meter glows
-        follow their meters, and everything repaints. */
+    /** One tick of the panel's clock: switches follow their parameters, the preset display
+        follows the preset and the folder, the meter glows follow their meters, and each
+        widget that shows published values repaints what of it changed. */
     void timerCallback() override;
 
     /** Wraps each meter glow around its meter. */
     void positionBlooms();
+
+    /** Boxes around everything drawn on the panel that a partial repaint must hold whole
+        from side to side (see WholeShapeRepaint): every child that draws, with the reach of
+        those that draw beyond their bounds, the title, the preset display's glow and the
+        captions. The panel surface is left out: it is an image, copied pixel by pixel. */
+    std::vector<juce::Rectangle<int>> drawnShapes() const;
 
     /** The canvas rectangles of the 23 laid-out components, by layout id. */
     static std::map<juce::String, juce::Rectangle<int>> makeDefaultLayout();

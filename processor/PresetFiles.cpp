@@ -6,15 +6,127 @@
 #include "FactoryPresets.h"
 #include "StateXml.h"
 
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
     const juce::String presetExtension (".xml");
+
+    // A preset is a few kilobytes; anything much larger is not one of ours and is never read.
+    constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+    // Deeper folders are not walked: without symbolic links a tree cannot loop, but a mount
+    // point inside the tree could.
+    constexpr int maxFolderDepth = 32;
 
     /** True for a path segment that the file system would read as "." or ".." (Windows
         also drops trailing dots and spaces, so ".. " and "..." count too). */
     bool isDotSegment (const juce::String& segment)
     {
         return segment.containsChar ('.') && segment.containsOnly (". ");
+    }
+
+    /** A regular file, also behind a symbolic link, of at most maxPresetFileBytes. Reading a
+        FIFO blocks until somebody writes to it and a device such as /dev/zero never ends, so
+        only regular files are read; a dangling link is no file at all. */
+    bool isReadableRegularFile (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        return file.existsAsFile() && file.getSize() <= maxPresetFileBytes;
+       #else
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+               && S_ISREG (info.st_mode)
+               && (juce::int64) info.st_size <= maxPresetFileBytes;
+       #endif
+    }
+
+    //==============================================================================
+    /** The last listing of the presets folder and, for each folder of the tree, its
+        modification time when it was read. Adding, removing or renaming an entry changes the
+        modification time of the folder that holds it, so while every folder still has its
+        time the listing is still what a fresh one would give. */
+    struct PresetListing
+    {
+        struct Folder
+        {
+            juce::File folder;
+            juce::Time modified;
+        };
+
+        // A folder changed this shortly before it was read may change again within the same
+        // tick of the file system's clock (one second here, two on FAT), unseen. Such a
+        // listing is used once and the next call lists again.
+        static constexpr int settleMs = 2000;
+
+        std::mutex lock;
+        juce::File root;
+        std::vector<Folder> folders;
+        juce::StringArray names;
+        bool reusable = false;
+
+        bool isCurrentFor (const juce::File& presetsFolder) const
+        {
+            if (! reusable || presetsFolder != root)
+                return false;
+
+            for (const auto& f : folders)
+                if (f.folder.getLastModificationTime() != f.modified)
+                    return false;
+
+            return true;
+        }
+    };
+
+    PresetListing& presetListing()
+    {
+        static PresetListing listing;
+        return listing;
+    }
+
+    /** Adds the presets of one folder and, depth first, of its sub-folders in the order the
+        folder lists them, each name unless an equal one ignoring case is there already.
+        Symbolic links to folders are not followed: one pointing at "." or at "/" would make
+        the walk endless or loop. Every folder read is recorded with its modification time. */
+    void addPresetsBelow (const juce::File& root, const juce::File& folder, int depth, juce::StringArray& names,
+                          std::set<juce::String>& upperCaseNames, std::vector<PresetListing::Folder>& folders)
+    {
+        folders.push_back ({ folder, folder.getLastModificationTime() });
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+
+            if (entry.isDirectory())
+            {
+                if (depth < maxFolderDepth && ! file.isSymbolicLink())
+                    addPresetsBelow (root, file, depth + 1, names, upperCaseNames, folders);
+
+                continue;
+            }
+
+            if (! file.getFileName().matchesWildcard ("*" + presetExtension, ! juce::File::areFileNamesCaseSensitive()))
+                continue;
+
+            const auto name = file.getRelativePathFrom (root)
+                                  .replaceCharacter (juce::File::getSeparatorChar(), '/')
+                                  .dropLastCharacters (presetExtension.length());
+
+            // Only what loadPreset can load: a name that maps back to this file, and a file
+            // that may be read.
+            if (! PresetManager::isContainedPresetName (name) || ! isReadableRegularFile (file))
+                continue;
+
+            if (upperCaseNames.insert (name.toUpperCase()).second)
+                names.add (name);
+        }
     }
 }
 
@@ -100,31 +212,47 @@ juce::String PresetManager::getDisplayName (const juce::String& name)
 
 juce::StringArray PresetManager::getAllPresetNames()
 {
+    const auto folder = getPresetsFolder();
+    auto& listing = presetListing();
+    const std::lock_guard<std::mutex> guard (listing.lock);
+
+    if (listing.isCurrentFor (folder))
+        return listing.names;
+
+    const auto listingStarted = juce::Time::getCurrentTime();
+
     juce::StringArray names;
     names.add (defaultPresetName);
 
     for (const auto& preset : factoryPresets)
         names.add (preset.name);
 
-    const auto folder = getPresetsFolder();
+    std::set<juce::String> upperCaseNames;
+
+    for (const auto& name : names)
+        upperCaseNames.insert (name.toUpperCase());
+
+    std::vector<PresetListing::Folder> folders;
 
     if (folder.isDirectory())
-    {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*" + presetExtension))
-        {
-            const auto relativePath = file.getRelativePathFrom (folder)
-                                          .replaceCharacter (juce::File::getSeparatorChar(), '/');
-            names.addIfNotAlreadyThere (relativePath.dropLastCharacters (presetExtension.length()), true);
-        }
-    }
+        addPresetsBelow (folder, folder, 0, names, upperCaseNames, folders);
+    else
+        folders.push_back ({ folder, folder.getLastModificationTime() }); // appears when created
 
     names.sort (true);
+
+    const auto settled = listingStarted - juce::RelativeTime::milliseconds (PresetListing::settleMs);
+    listing.reusable = folder != juce::File()
+                       && std::all_of (folders.begin(), folders.end(), [&] (const auto& f) { return f.modified < settled; });
+    listing.root = folder;
+    listing.folders = std::move (folders);
+    listing.names = names;
     return names;
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isReadableRegularFile (file))
         return {};
 
     return StateXml::parse (file.loadFileAsString());

@@ -24,7 +24,10 @@ public:
     //==============================================================================
     // Names, files and the folder. These depend only on their arguments and the disk.
 
-    /** "Default", the factory names and every user preset, sorted ignoring case. */
+    /** "Default", the factory names and every user preset, sorted ignoring case. A user
+        preset is a regular file of at most 1 MB named "*.xml" below the presets folder
+        whose name loadPreset accepts; links to folders are not followed. The tree is read
+        again only when one of its folders has changed since the last listing. */
     static juce::StringArray getAllPresetNames();
 
     /** <application data>/Quenlow/Presets. */
@@ -85,7 +88,8 @@ private:
 
     std::pair<juce::String, juce::ValueTree> getCurrentNameAndSnapshot() const;
 
-    /** The parsed document of an existing preset file, or nullptr. */
+    /** The parsed document of a preset file, or nullptr; only regular files of at most
+        1 MB are read. */
     static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
     /** Writes a state as a preset file; an existing file is replaced whole or not at all. */

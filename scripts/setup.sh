@@ -18,7 +18,7 @@ packages=(
     libgl-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core xvfb xauth xdotool
     jackd2 x11-utils
 )
 

@@ -204,6 +204,7 @@ TEST_F (TransferDisplay, LiveDotsSitOnTheCurveInTheirBandColours)
     processor.meters[2].levelDb.store (-6.0f);  // high band
     QuenlowTransferDisplay display (processor);
     display.setSize (240, 248);
+    display.updateDisplay (juce::Time::getMillisecondCounterHiRes()); // a tick: each hold marker sits under its dot, as on the panel
     const auto r = render (display, panelBackground, 0, "transfer_live_dots");
 
     const Plot plot (240.0f, 248.0f);

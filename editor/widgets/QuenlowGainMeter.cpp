@@ -18,6 +18,36 @@ QuenlowGainMeter::QuenlowGainMeter (QuenlowAudioProcessor& processor)
 {
     // The shadow reaches below the bounds and the scale labels start left of them.
     setPaintingIsUnclipped (true);
+    shownGainDb = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+}
+
+void QuenlowGainMeter::updateReading()
+{
+    const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+
+    if (gain == shownGainDb)
+        return;
+
+    shownGainDb = gain;
+
+    // What the gain change draws: the rim glow around the well (cx - 15.85 to cx + 15.85,
+    // 27.65 to b + 40.35), the segments inside it, and the value in its box below the bar;
+    // a pixel to spare for anti-aliasing.
+    const float w = (float) getWidth();
+    const float cx = w * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 74.0f, 24.0f);
+    const float s = MeterPainting::widgetScale (w, designWidthOfMeter);
+
+    repaint (juce::Rectangle<float> (cx - 17.0f, 26.0f, 34.0f, b + 16.0f).getSmallestIntegerContainer());
+
+    // At larger sizes the value's box reaches below the meter, where only the panel can
+    // mark it for repainting.
+    const auto valueBox = juce::Rectangle<float> (0.0f, b + 33.0f + 8.0f * s, w, 22.0f * s + 2.0f).getSmallestIntegerContainer();
+
+    if (auto* parent = getParentComponent())
+        parent->repaint (valueBox + getPosition());
+    else
+        repaint (valueBox);
 }
 
 void QuenlowGainMeter::paint (juce::Graphics& g)

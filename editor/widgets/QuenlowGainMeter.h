@@ -13,8 +13,13 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Repaints the bar's column and the value below it when the gain change moved; the
+        panel's tick calls it. */
+    void updateReading();
+
 private:
     QuenlowAudioProcessor& audioProcessor;
+    float shownGainDb;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowGainMeter)
 };

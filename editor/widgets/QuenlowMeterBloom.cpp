@@ -26,37 +26,83 @@ QuenlowMeterBloom::QuenlowMeterBloom (QuenlowAudioProcessor& processor, int glow
     // Lies over the meter it surrounds and lets clicks through to it.
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
+    shownGlow = currentGlow();
 }
 
 QuenlowMeterBloom::~QuenlowMeterBloom() = default;
 
-void QuenlowMeterBloom::paint (juce::Graphics& g)
+QuenlowMeterBloom::Glow QuenlowMeterBloom::currentGlow() const noexcept
 {
     const float width = (float) getWidth();
     const float height = (float) getHeight();
 
-    const float x0 = juce::jmax (width - 2.0f * margin, 0.0f) * 0.5f + margin;
-    const float travel = juce::jmax (juce::jmax (height - 2.0f * margin, 0.0f) - 74.0f, 24.0f);
-
-    float strength = 0.0f;
-    juce::Colour glowColour;
-    float centreRow = 0.0f;
+    Glow glow;
+    glow.x0 = juce::jmax (width - 2.0f * margin, 0.0f) * 0.5f + margin;
+    glow.travel = juce::jmax (juce::jmax (height - 2.0f * margin, 0.0f) - 74.0f, 24.0f);
 
     if (kind == levelGlow)
     {
         const float level = juce::jlimit (-60.0f, 6.0f,
                                           audioProcessor.meters[(size_t) meterIndex].levelDb.load (std::memory_order_relaxed));
-        strength = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 66.0f);
-        glowColour = level > hotLevelDb ? accentAmber : colour;
-        centreRow = travel + topRow - travel * strength;
+        glow.strength = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 66.0f);
+        glow.colour = level > hotLevelDb ? accentAmber : colour;
+        glow.centreRow = glow.travel + topRow - glow.travel * glow.strength;
     }
     else
     {
         const float gain = juce::jlimit (-24.0f, 24.0f, audioProcessor.gainChangeDb.load (std::memory_order_relaxed));
-        strength = juce::jlimit (0.0f, 1.0f, std::abs (gain) / 24.0f);
-        glowColour = gain >= 0.0f ? accentCyan : accentAmber;
-        centreRow = travel * 0.5f + topRow - travel * gain / 48.0f;
+        glow.strength = juce::jlimit (0.0f, 1.0f, std::abs (gain) / 24.0f);
+        glow.colour = gain >= 0.0f ? accentCyan : accentAmber;
+        glow.centreRow = glow.travel * 0.5f + topRow - glow.travel * gain / 48.0f;
     }
+
+    return glow;
+}
+
+bool QuenlowMeterBloom::Glow::operator== (const Glow& other) const noexcept
+{
+    if (! isVisible() || ! other.isVisible())
+        return isVisible() == other.isVisible();
+
+    return strength == other.strength && colour == other.colour && x0 == other.x0
+           && centreRow == other.centreRow && travel == other.travel;
+}
+
+juce::Rectangle<int> QuenlowMeterBloom::Glow::area() const noexcept
+{
+    if (! isVisible())
+        return {};
+
+    // The ellipse's bounds and a pixel to spare for anti-aliasing.
+    return juce::Rectangle<float> (x0 - glowRadius - 1.0f, centreRow - glowHalfHeight - 1.0f,
+                                   2.0f * glowRadius + 2.0f, 2.0f * glowHalfHeight + 2.0f).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> QuenlowMeterBloom::getGlowReach() const noexcept
+{
+    // The centre row runs from topRow (full reading) down to topRow + travel.
+    Glow lowest = currentGlow(), highest = lowest;
+    lowest.strength = highest.strength = 1.0f;
+    highest.centreRow = topRow;
+    lowest.centreRow = topRow + lowest.travel;
+    return highest.area().getUnion (lowest.area());
+}
+
+void QuenlowMeterBloom::updateReading()
+{
+    const auto glow = currentGlow();
+
+    if (glow == shownGlow)
+        return;
+
+    repaint (shownGlow.area());
+    repaint (glow.area());
+    shownGlow = glow;
+}
+
+void QuenlowMeterBloom::paint (juce::Graphics& g)
+{
+    const auto [strength, glowColour, x0, centreRow, travel] = currentGlow();
 
     if (strength <= 0.001f)
         return;

@@ -14,11 +14,36 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Repaints where the glow was and where it is now when the reading moved it; the
+        panel's tick calls it. */
+    void updateReading();
+
+    /** Everything the glow can cover at the current size, whatever the reading: it moves
+        only up and down. */
+    juce::Rectangle<int> getGlowReach() const noexcept;
+
 private:
+    /** The glow as the current reading and size place it; strength 0 draws nothing. */
+    struct Glow
+    {
+        float strength = 0.0f;
+        juce::Colour colour;
+        float x0 = 0.0f, centreRow = 0.0f, travel = 0.0f;
+
+        bool isVisible() const noexcept { return strength > 0.001f; }
+        bool operator== (const Glow& other) const noexcept;
+
+        /** The pixels the glow's ellipse may touch (empty when it draws nothing). */
+        juce::Rectangle<int> area() const noexcept;
+    };
+
+    Glow currentGlow() const noexcept;
+
     QuenlowAudioProcessor& audioProcessor;
     int kind;
     int meterIndex;
     juce::Colour colour;
+    Glow shownGlow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowMeterBloom)
 };

@@ -77,9 +77,14 @@ void QuenlowPresetLcdPaint::setPreset (int number, const juce::String& name, boo
         presetText = text;
         marqueeStartMs = juce::Time::getMillisecondCounterHiRes();
         scrollOffset = 0.0f;
+        modified = isModified;
+        repaint();
     }
-    modified = isModified;
-    repaint();
+    else if (isModified != modified)
+    {
+        modified = isModified;
+        repaint();
+    }
 }
 
 void QuenlowPresetLcdPaint::updateMarquee()
@@ -92,9 +97,15 @@ void QuenlowPresetLcdPaint::updateMarquee()
     const int textWidth = n > 0 ? (6 * n - 1) * p : 0;
     const float overflow = juce::jmax (static_cast<float> (textWidth) - available, 0.0f);
 
+    const float previousOffset = scrollOffset;
+
     if (overflow == 0.0f)
     {
         scrollOffset = 0.0f;
+
+        if (previousOffset != 0.0f)
+            repaint();
+
         return;
     }
 
@@ -109,7 +120,9 @@ void QuenlowPresetLcdPaint::updateMarquee()
         k = juce::jlimit (0, steps, static_cast<int> (std::floor ((elapsed - holdMs) / stepMs)));
 
     scrollOffset = juce::jmin (static_cast<float> (6 * p * k), overflow);
-    repaint();
+
+    if (scrollOffset != previousOffset)
+        repaint();
 }
 
 void QuenlowPresetLcdPaint::mouseUp (const juce::MouseEvent& event)

@@ -18,10 +18,12 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
-    /** Shows a preset; a new number or name restarts the marquee from the beginning. */
+    /** Shows a preset; a new number or name restarts the marquee from the beginning. Repaints
+        only when something shown changed. */
     void setPreset (int number, const juce::String& name, bool isModified);
 
-    /** Advances the marquee; called on every tick of the panel's timer. */
+    /** Advances the marquee; called on every tick of the panel's timer. Repaints only when
+        the text moved. */
     void updateMarquee();
 
     /** Seven row bytes of a character, top row first; bit 0x10 is the leftmost column.

@@ -112,16 +112,22 @@ float transferCurveDb (float inputDb, float thresholdDb, float ratio, float knee
     return (computeGainChangeDb (inputDb, params) + inputDb) + computeMakeupDb (params);
 }
 
+float peakHoldFade (const PeakHold& hold, double nowMs) noexcept
+{
+    if (! hold.active)
+        return 0.0f;
+
+    const double holdEndMs = hold.holdStartMs + PeakHold::holdMs;
+    return nowMs <= holdEndMs ? 1.0f
+                              : juce::jlimit (0.0f, 1.0f, (float) ((holdEndMs + PeakHold::fadeMs - nowMs) / PeakHold::fadeMs));
+}
+
 void drawPeakHold (juce::Graphics& g, juce::Rectangle<float> plot, const PeakHold& hold, double nowMs,
                    float thresholdDb, float ratio, float kneeDb, float makeupPercent,
                    bool expand, bool upward, juce::Colour colour)
 {
-    if (! hold.active)
-        return;
+    const float fade = peakHoldFade (hold, nowMs);
 
-    const double holdEndMs = hold.holdStartMs + PeakHold::holdMs;
-    const float fade = nowMs <= holdEndMs ? 1.0f
-                                          : juce::jlimit (0.0f, 1.0f, (float) ((holdEndMs + PeakHold::fadeMs - nowMs) / PeakHold::fadeMs));
     if (fade <= 0.0f)
         return;
 
@@ -158,11 +164,118 @@ void drawLiveDot (juce::Graphics& g, juce::Rectangle<float> plot, float levelDb,
 }
 
 QuenlowTransferDisplay::QuenlowTransferDisplay (QuenlowAudioProcessor& processor)
-    : audioProcessor (processor)
+    : audioProcessor (processor),
+      holdClockMs (juce::Time::getMillisecondCounterHiRes())
 {
 }
 
 QuenlowTransferDisplay::~QuenlowTransferDisplay() = default;
+
+juce::Rectangle<float> QuenlowTransferDisplay::plotArea() const noexcept
+{
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float s = juce::jlimit (1.0f, 2.0f, w / designWidthOfDisplay);
+
+    // The component less 8 s on every side, then 18 s off the top and 28 s off the left and
+    // the bottom for the labels.
+    const float x0 = 36.0f * s;
+    const float y0 = 26.0f * s;
+    const float pw = juce::jmax (juce::jmax (w - 16.0f * s, 0.0f) - 28.0f * s, 0.0f);
+    const float ph = juce::jmax (juce::jmax (juce::jmax (h - 16.0f * s, 0.0f) - 18.0f * s, 0.0f) - 28.0f * s, 0.0f);
+    return { x0, y0, pw, ph };
+}
+
+QuenlowTransferDisplay::Marks QuenlowTransferDisplay::currentMarks() const noexcept
+{
+    const PlotMapping map { plotArea() };
+    const CurveSettings curve = readCurveSettings (audioProcessor);
+
+    // As drawLiveDot and drawPeakHold place them: on the curve at the level, limited to the axes.
+    const auto onCurve = [&] (float levelDb)
+    {
+        const float level = juce::jlimit (lowestDb, highestDb, levelDb);
+        return juce::Point<float> (map.x (level), map.y (curve.outputDb (level)));
+    };
+
+    Marks marks;
+    marks.lowDot = onCurve (audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed));
+    marks.highDot = onCurve (audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed));
+    marks.lowHoldFade = peakHoldFade (lowPeakHold, holdClockMs);
+    marks.highHoldFade = peakHoldFade (highPeakHold, holdClockMs);
+
+    if (marks.lowHoldFade > 0.0f)
+        marks.lowHold = onCurve (lowPeakHold.heldDb);
+
+    if (marks.highHoldFade > 0.0f)
+        marks.highHold = onCurve (highPeakHold.heldDb);
+
+    return marks;
+}
+
+bool QuenlowTransferDisplay::Marks::operator== (const Marks& other) const noexcept
+{
+    return lowDot == other.lowDot && highDot == other.highDot
+           && lowHold == other.lowHold && highHold == other.highHold
+           && lowHoldFade == other.lowHoldFade && highHoldFade == other.highHoldFade;
+}
+
+void QuenlowTransferDisplay::updateDisplay (double nowMs)
+{
+    lowPeakHold.update (audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed), nowMs);
+    highPeakHold.update (audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed), nowMs);
+    holdClockMs = nowMs;
+
+    const auto c = readCurveSettings (audioProcessor);
+    const std::array<float, 6> curve { c.thresholdDb, c.ratio, c.kneeDb, c.makeupPercent,
+                                       c.expand ? 1.0f : 0.0f, c.upward ? 1.0f : 0.0f };
+    const auto marks = currentMarks();
+
+    if (curve != shownCurve)
+    {
+        shownCurve = curve;
+        shownMarks = marks;
+        repaint();
+        return;
+    }
+
+    if (marks == shownMarks)
+        return;
+
+    // A dot is 12 px across and a hold marker 10 px; two pixels more for anti-aliasing.
+    const auto repaintAround = [this] (juce::Point<float> centre)
+    {
+        repaint (juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre).getSmallestIntegerContainer());
+    };
+
+    const auto repaintDot = [&] (juce::Point<float> was, juce::Point<float> is)
+    {
+        if (was != is)
+        {
+            repaintAround (was);
+            repaintAround (is);
+        }
+    };
+
+    const auto repaintHold = [&] (juce::Point<float> was, float wasFade, juce::Point<float> is, float isFade)
+    {
+        if (was == is && wasFade == isFade)
+            return;
+
+        if (wasFade > 0.0f)
+            repaintAround (was);
+
+        if (isFade > 0.0f)
+            repaintAround (is);
+    };
+
+    repaintDot (shownMarks.lowDot, marks.lowDot);
+    repaintDot (shownMarks.highDot, marks.highDot);
+    repaintHold (shownMarks.lowHold, shownMarks.lowHoldFade, marks.lowHold, marks.lowHoldFade);
+    repaintHold (shownMarks.highHold, shownMarks.highHoldFade, marks.highHold, marks.highHoldFade);
+
+    shownMarks = marks;
+}
 
 void QuenlowTransferDisplay::paint (juce::Graphics& g)
 {
@@ -170,15 +283,13 @@ void QuenlowTransferDisplay::paint (juce::Graphics& g)
     const float h = (float) getHeight();
     const float s = juce::jlimit (1.0f, 2.0f, w / designWidthOfDisplay);
 
-    // The plot: the component less 8 s on every side, then 18 s off the top and 28 s off
-    // the left and the bottom for the labels.
-    const float x0 = 36.0f * s;
-    const float y0 = 26.0f * s;
-    const float pw = juce::jmax (juce::jmax (w - 16.0f * s, 0.0f) - 28.0f * s, 0.0f);
-    const float ph = juce::jmax (juce::jmax (juce::jmax (h - 16.0f * s, 0.0f) - 18.0f * s, 0.0f) - 28.0f * s, 0.0f);
+    const juce::Rectangle<float> plot = plotArea();
+    const float x0 = plot.getX();
+    const float y0 = plot.getY();
+    const float pw = plot.getWidth();
+    const float ph = plot.getHeight();
     const float right = x0 + pw;
     const float bottom = y0 + ph;
-    const juce::Rectangle<float> plot (x0, y0, pw, ph);
     const PlotMapping map { plot };
 
     g.setColour (black.withAlpha (0.42f));
@@ -257,16 +368,13 @@ void QuenlowTransferDisplay::paint (juce::Graphics& g)
     stroke (4.0f, accentCyan.withAlpha ((juce::uint8) 56));
     stroke (1.25f, accentCyan.brighter (0.25f));
 
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    // The holds as the last tick left them, drawn at that tick's time.
     const float low = audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed);
     const float high = audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed);
 
-    lowPeakHold.update (low, now);
-    highPeakHold.update (high, now);
-
     const auto [threshold, ratio, knee, makeup, expand, upward] = curve;
-    drawPeakHold (g, plot, lowPeakHold, now, threshold, ratio, knee, makeup, expand, upward, accentAmber);
-    drawPeakHold (g, plot, highPeakHold, now, threshold, ratio, knee, makeup, expand, upward, accentCyan);
+    drawPeakHold (g, plot, lowPeakHold, holdClockMs, threshold, ratio, knee, makeup, expand, upward, accentAmber);
+    drawPeakHold (g, plot, highPeakHold, holdClockMs, threshold, ratio, knee, makeup, expand, upward, accentCyan);
     drawLiveDot (g, plot, low, threshold, ratio, knee, makeup, expand, upward, accentAmber);
     drawLiveDot (g, plot, high, threshold, ratio, knee, makeup, expand, upward, accentCyan);
 }

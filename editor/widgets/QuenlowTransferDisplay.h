@@ -2,9 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class QuenlowAudioProcessor;
 
-/** Highest recent level of one band, held for a second at a time. Advanced once per paint. */
+/** Highest recent level of one band, held for a second at a time. Advanced once per tick of
+    the panel's clock. */
 struct PeakHold
 {
     float heldDb = -100.0f;
@@ -30,10 +33,32 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** One tick of the panel's clock at `nowMs` (juce::Time::getMillisecondCounterHiRes):
+        advances both peak holds with the bands' levels, then repaints the whole plot when
+        the curve's settings changed, or else only where a dot or a hold marker moved,
+        appeared, faded or went. */
+    void updateDisplay (double nowMs);
+
 private:
+    /** Where each band's dot and hold marker sit on the plot as the display stands. */
+    struct Marks
+    {
+        juce::Point<float> lowDot, highDot;
+        juce::Point<float> lowHold, highHold;
+        float lowHoldFade = 0.0f, highHoldFade = 0.0f; // 0: no marker
+
+        bool operator== (const Marks&) const noexcept;
+    };
+
+    juce::Rectangle<float> plotArea() const noexcept;
+    Marks currentMarks() const noexcept;
+
     QuenlowAudioProcessor& audioProcessor;
     PeakHold lowPeakHold;
     PeakHold highPeakHold;
+    double holdClockMs; // the time of the last tick, at which the hold markers are drawn
+    std::array<float, 6> shownCurve {};
+    Marks shownMarks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowTransferDisplay)
 };
@@ -41,6 +66,9 @@ private:
 /** Output level in dB of the static curve (gain change plus automatic makeup) at an input level. */
 float transferCurveDb (float inputDb, float thresholdDb, float ratio, float kneeDb,
                        float makeupPercent, bool expand, bool upward) noexcept;
+
+/** How strongly a hold marker shows at `nowMs`: 1 during the hold, falling to 0 over the fade. */
+float peakHoldFade (const PeakHold& hold, double nowMs) noexcept;
 
 /** Draws a band's hold marker on the curve inside `plot`, fading after the hold time. */
 void drawPeakHold (juce::Graphics& g, juce::Rectangle<float> plot, const PeakHold& hold, double nowMs,

@@ -25,9 +25,40 @@ QuenlowVuMeter::QuenlowVuMeter (QuenlowAudioProcessor& processor, int meterIndex
     jassert (meterIndex >= 0 && meterIndex < (int) audioProcessor.meters.size());
     // The shadow reaches below the bounds and the scale labels start left of them.
     setPaintingIsUnclipped (true);
+    shownReading = visibleReading();
 }
 
 QuenlowVuMeter::~QuenlowVuMeter() = default;
+
+std::pair<float, float> QuenlowVuMeter::visibleReading() const noexcept
+{
+    // Below the axis nothing lights and the peak line rests at the bottom; above it the bar is
+    // full, the line at the top and its glow at full heat.
+    const auto& meter = audioProcessor.meters[(size_t) meterIndex];
+    const float topDb = axisBottomDb + axisRangeDb;
+    return { juce::jlimit (axisBottomDb, topDb, meter.levelDb.load (std::memory_order_relaxed)),
+             juce::jlimit (axisBottomDb, topDb, meter.peakDb.load (std::memory_order_relaxed)) };
+}
+
+juce::Rectangle<int> QuenlowVuMeter::readingArea() const noexcept
+{
+    // From the rim glow around the well (cx - 10.85 to cx + 20.85, 26.65 to b + 39.35) and the
+    // peak's glow (cx - 11 to cx + 21), with a pixel to spare for anti-aliasing.
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 56.0f, 18.0f);
+    return juce::Rectangle<float> (cx - 12.0f, 25.0f, 34.0f, b + 16.0f).getSmallestIntegerContainer();
+}
+
+void QuenlowVuMeter::updateReading()
+{
+    const auto reading = visibleReading();
+
+    if (reading == shownReading)
+        return;
+
+    shownReading = reading;
+    repaint (readingArea());
+}
 
 void QuenlowVuMeter::paint (juce::Graphics& g)
 {

@@ -2,10 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 class QuenlowAudioProcessor;
 
 /** Vertical 16-segment meter of one of the processor's level meters, with its held-peak line
-    and a dB scale. Reads the published level and peak on every paint; keeps nothing. */
+    and a dB scale. Reads the published level and peak on every paint; the panel's tick calls
+    updateReading, which repaints the bar when the reading changed in a way that shows. */
 class QuenlowVuMeter : public juce::Component
 {
 public:
@@ -14,11 +17,23 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Repaints the bar's column when the level or the peak moved within the range that the
+        drawing shows; the housing, caption and scale never change with the reading. */
+    void updateReading();
+
 private:
+    /** Level and peak as far as they change the drawing: both axes end at -60 and +6 dB. */
+    std::pair<float, float> visibleReading() const noexcept;
+
+    /** Everything that the level and the peak draw: the well's rim glow, the segments and the
+        peak line with its glows. */
+    juce::Rectangle<int> readingArea() const noexcept;
+
     QuenlowAudioProcessor& audioProcessor;
     int meterIndex;
     juce::Colour colour;
     juce::String caption;
+    std::pair<float, float> shownReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowVuMeter)
 };

@@ -1,0 +1,63 @@
+#include "WholeShapeRepaint.h"
+
+WholeShapeRepaint::WholeShapeRepaint (juce::Component& componentToWatch,
+                                      std::function<std::vector<juce::Rectangle<int>>()> shapes)
+    : component (componentToWatch), getShapes (std::move (shapes))
+{
+}
+
+juce::Rectangle<int> WholeShapeRepaint::widened (juce::Rectangle<int> area, const std::vector<juce::Rectangle<int>>& boxes)
+{
+    // Widening may reach further boxes in the same rows, so repeat until nothing is cut.
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+
+        for (const auto& shape : boxes)
+        {
+            // A shape that ends exactly at the area's right edge is cut there too, so the area
+            // has to reach one pixel past it.
+            const auto box = shape.withTrimmedRight (-1);
+            const bool sharesRows = box.getY() < area.getBottom() && area.getY() < box.getBottom();
+            const bool overlaps = box.getX() < area.getRight() && area.getX() < box.getRight();
+
+            if (sharesRows && overlaps && (box.getX() < area.getX() || box.getRight() > area.getRight()))
+            {
+                area = area.withLeft (juce::jmin (area.getX(), box.getX()))
+                           .withRight (juce::jmax (area.getRight(), box.getRight()));
+                grew = true;
+            }
+        }
+    }
+
+    return area;
+}
+
+void WholeShapeRepaint::paint (juce::Graphics& g)
+{
+    component.paintEntireComponent (g, false);
+}
+
+bool WholeShapeRepaint::invalidateAll()
+{
+    return true;
+}
+
+bool WholeShapeRepaint::invalidate (const juce::Rectangle<int>& area)
+{
+    if (widening || area.isEmpty() || getShapes == nullptr)
+        return true;
+
+    const auto wide = widened (area, getShapes()).getIntersection (component.getLocalBounds());
+
+    if (wide == area)
+        return true;
+
+    const juce::ScopedValueSetter<bool> widenOnce (widening, true);
+    component.repaint (wide);
+    return false; // the wider area, just marked, holds this one
+}
+
+void WholeShapeRepaint::releaseResources()
+{
+}
