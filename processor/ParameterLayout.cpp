@@ -1,5 +1,8 @@
 #include "ParameterLayout.h"
 
+// numParameters sizes the table: a row too few would leave an empty one at the end.
+static_assert (parameterTable<DynamicsParams>.back().id != nullptr);
+
 namespace
 {
     std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterRow<DynamicsParams>& row)

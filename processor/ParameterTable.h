@@ -83,7 +83,7 @@ struct ParameterRow
 // clang-format off
 template <typename Record>
 inline constexpr std::array<ParameterRow<Record>, numParameters> parameterTable { {
-    // id                  name              kind                     start   end      interval skew   default  label    choices                    lands in
+  //  id                    name              kind                    start   end      step   skew   default label    choices                    lands in DynamicsParams
     { ParamIDs::crossover,  "Crossover",      ParameterKind::number,  20.0f,  2000.0f, 0.01f, 0.35f, 220.0f, "Hz",    {},                        { &Record::crossoverHz } },
     { ParamIDs::bandFocus,  "Low / High",     ParameterKind::number,  -1.0f,  1.0f,    0.01f, 1.0f,  0.0f,   nullptr, {},                        { &Record::bandFocus } },
     { ParamIDs::threshold,  "Threshold",      ParameterKind::number,  -60.0f, 0.0f,    0.1f,  1.0f,  -18.0f, "dB",    {},                        { &Record::thresholdDb } },
