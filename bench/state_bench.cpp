@@ -4,6 +4,7 @@
 // root attributes; and junk at the edge of what is read (8 levels, 256 elements, 1020
 // attributes), which is read and then dropped.
 
+#include "processor/ParameterLayout.h"
 #include "processor/QuenlowAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,15 +13,11 @@
 
 namespace
 {
-    const char* const ids[15] = { "crossover", "bandFocus", "threshold", "direction", "mode",
-                                  "ratio",     "knee",      "makeup",    "attack",    "release",
-                                  "lookahead", "wet",       "shape",     "stereoLink", "clip" };
-
     std::string params()
     {
         std::string s;
-        for (auto* id : ids)
-            s += std::string ("<PARAM id=\"") + id + "\" value=\"1\"/>";
+        for (const auto& row : parameterTable<DynamicsParams>)
+            s += std::string ("<PARAM id=\"") + row.id + "\" value=\"1\"/>";
         return s;
     }
 

@@ -1,12 +1,22 @@
 #include "FactoryPresets.h"
 
-#include "ParameterLayout.h"
+#include "GainComputer.h"
 
-const std::array<const char*, numPresetParameters> presetParameterIds {
-    ParamIDs::crossover, ParamIDs::bandFocus, ParamIDs::threshold, ParamIDs::direction, ParamIDs::mode,
-    ParamIDs::ratio,     ParamIDs::knee,      ParamIDs::makeup,    ParamIDs::attack,    ParamIDs::release,
-    ParamIDs::lookahead, ParamIDs::wet,       ParamIDs::shape,     ParamIDs::stereoLink, ParamIDs::clip,
-};
+namespace
+{
+    constexpr std::array<const char*, numPresetParameters> idsInTableOrder()
+    {
+        std::array<const char*, numPresetParameters> ids {};
+
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = parameterTable<DynamicsParams>[i].id;
+
+        return ids;
+    }
+}
+
+// A constant initialiser: in place before any start-up code of another file runs.
+const std::array<const char*, numPresetParameters> presetParameterIds = idsInTableOrder();
 
 // clang-format off
 const std::array<FactoryPreset, 9> factoryPresets {{

@@ -2,12 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ParameterTable.h"
+
 #include <array>
 
 /** Number of values a factory preset sets: one per parameter. */
-inline constexpr int numPresetParameters = 15;
+inline constexpr int numPresetParameters = numParameters;
 
-/** The parameter IDs in host order; a factory preset's values follow this order. */
+/** The parameter IDs in host order (the order of parameterTable); a factory preset's values
+    follow this order. */
 extern const std::array<const char*, numPresetParameters> presetParameterIds;
 
 /** One built-in preset: its full name ("Factory/NN Title") and the plain value of every

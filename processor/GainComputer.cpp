@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 float computeGainChangeDb (float inputDb, const DynamicsParams& p) noexcept
 {
@@ -27,11 +26,9 @@ DynamicsParams withFiniteValues (const DynamicsParams& params) noexcept
     const DynamicsParams defaults;
     DynamicsParams p = params;
 
-    for (auto field : { &DynamicsParams::crossoverHz, &DynamicsParams::bandFocus, &DynamicsParams::thresholdDb,
-                        &DynamicsParams::ratio, &DynamicsParams::kneeDb, &DynamicsParams::makeupAmount,
-                        &DynamicsParams::attackMs, &DynamicsParams::releaseMs, &DynamicsParams::lookaheadMs,
-                        &DynamicsParams::wet })
-        if (! std::isfinite (p.*field))
+    // The record's numbers are the fields that the parameter table's number rows land in.
+    for (const auto& row : parameterTable<DynamicsParams>)
+        if (const auto field = row.destination.number; field != nullptr && ! std::isfinite (p.*field))
             p.*field = defaults.*field;
 
     return p;

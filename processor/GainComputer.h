@@ -1,27 +1,29 @@
 #pragma once
 
 #include "FastMath.h"
+#include "ParameterTable.h"
 
 #include <algorithm>
 
 /** The dynamics engine's per-block settings. Consumers clamp what they need; the record
-    itself is a plain copy of the parameter values. */
+    itself is a plain copy of the parameter values, and each field starts at the default of
+    the parameter that lands in it (ParameterTable.h). */
 struct DynamicsParams
 {
-    float crossoverHz = 220.0f;
-    float bandFocus = 0.0f;
-    float thresholdDb = -18.0f;
-    float ratio = 3.0f;
-    float kneeDb = 6.0f;
-    float makeupAmount = 1.0f;
-    float attackMs = 12.0f;
-    float releaseMs = 160.0f;
-    float lookaheadMs = 0.0f;
-    float wet = 1.0f;
-    bool expand = false;
-    bool upward = false;
-    bool fishy = false;
-    bool stereoLink = true;
+    float crossoverHz = defaultFor (&DynamicsParams::crossoverHz);
+    float bandFocus = defaultFor (&DynamicsParams::bandFocus);
+    float thresholdDb = defaultFor (&DynamicsParams::thresholdDb);
+    float ratio = defaultFor (&DynamicsParams::ratio);
+    float kneeDb = defaultFor (&DynamicsParams::kneeDb);
+    float makeupAmount = defaultFor (&DynamicsParams::makeupAmount);
+    float attackMs = defaultFor (&DynamicsParams::attackMs);
+    float releaseMs = defaultFor (&DynamicsParams::releaseMs);
+    float lookaheadMs = defaultFor (&DynamicsParams::lookaheadMs);
+    float wet = defaultFor (&DynamicsParams::wet);
+    bool expand = defaultFor (&DynamicsParams::expand);
+    bool upward = defaultFor (&DynamicsParams::upward);
+    bool fishy = defaultFor (&DynamicsParams::fishy);
+    bool stereoLink = defaultFor (&DynamicsParams::stereoLink);
 };
 
 /** The static curve with its per-block constants worked out once, for the engine's sample

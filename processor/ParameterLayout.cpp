@@ -1,32 +1,36 @@
 #include "ParameterLayout.h"
 
+// numParameters sizes the table: a row too few would leave an empty one at the end.
+static_assert (parameterTable<DynamicsParams>.back().id != nullptr);
+
 namespace
 {
-    using Range = juce::NormalisableRange<float>;
-
-    std::unique_ptr<juce::AudioParameterFloat> labelledFloat (const char* id, const char* name, Range range,
-                                                              float defaultValue, const char* label)
+    std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterRow<DynamicsParams>& row)
     {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range,
-                                                            defaultValue, label);
-    }
+        const juce::ParameterID id { row.id, 0 };
 
-    std::unique_ptr<juce::AudioParameterFloat> unlabelledFloat (const char* id, const char* name, Range range,
-                                                                float defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range,
-                                                            defaultValue, juce::AudioParameterFloatAttributes());
-    }
+        switch (row.kind)
+        {
+            case ParameterKind::choice:
+                return std::make_unique<juce::AudioParameterChoice> (id, row.name, juce::StringArray { row.choices[0], row.choices[1] },
+                                                                     (int) row.defaultValue);
 
-    std::unique_ptr<juce::AudioParameterChoice> choice (const char* id, const char* name,
-                                                        juce::StringArray choices)
-    {
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, 0);
-    }
+            case ParameterKind::toggle:
+                return std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue > 0.5f);
 
-    std::unique_ptr<juce::AudioParameterBool> toggle (const char* id, const char* name, bool defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, defaultValue);
+            case ParameterKind::number:
+                break;
+        }
+
+        const juce::NormalisableRange<float> range { row.start, row.end, row.interval, row.skew };
+
+        // Both forms give the host the same parameter; without a label, the attributes are
+        // left at their defaults.
+        if (row.label == nullptr)
+            return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue,
+                                                                juce::AudioParameterFloatAttributes());
+
+        return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue, row.label);
     }
 }
 
@@ -34,21 +38,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (labelledFloat (ParamIDs::crossover, "Crossover", { 20.0f, 2000.0f, 0.01f, 0.35f }, 220.0f, "Hz"));
-    layout.add (unlabelledFloat (ParamIDs::bandFocus, "Low / High", { -1.0f, 1.0f, 0.01f, 1.0f }, 0.0f));
-    layout.add (labelledFloat (ParamIDs::threshold, "Threshold", { -60.0f, 0.0f, 0.1f, 1.0f }, -18.0f, "dB"));
-    layout.add (choice (ParamIDs::direction, "Direction", { "DOWN", "UP" }));
-    layout.add (choice (ParamIDs::mode, "Mode", { "NORMAL", "FISHY" }));
-    layout.add (labelledFloat (ParamIDs::ratio, "Ratio", { 1.0f, 20.0f, 0.01f, 0.4f }, 3.0f, ":1"));
-    layout.add (labelledFloat (ParamIDs::knee, "Knee", { 0.0f, 24.0f, 0.1f, 1.0f }, 6.0f, "dB"));
-    layout.add (labelledFloat (ParamIDs::makeup, "Makeup", { 0.0f, 100.0f, 1.0f, 1.0f }, 100.0f, "%"));
-    layout.add (labelledFloat (ParamIDs::attack, "Attack", { 0.1f, 200.0f, 0.1f, 0.35f }, 12.0f, "ms"));
-    layout.add (labelledFloat (ParamIDs::release, "Release", { 5.0f, 2000.0f, 1.0f, 0.35f }, 160.0f, "ms"));
-    layout.add (labelledFloat (ParamIDs::lookahead, "Look ahead", { 0.0f, 20.0f, 0.1f, 1.0f }, 0.0f, "ms"));
-    layout.add (unlabelledFloat (ParamIDs::wet, "Wet / Dry", { 0.0f, 1.0f, 0.01f, 1.0f }, 1.0f));
-    layout.add (choice (ParamIDs::shape, "Dynamics shape", { "COMPRESS", "EXPAND" }));
-    layout.add (toggle (ParamIDs::stereoLink, "Stereo link", true));
-    layout.add (toggle (ParamIDs::clip, "Soft clip", true));
+    for (const auto& row : parameterTable<DynamicsParams>)
+        layout.add (createParameter (row));
 
     return layout;
 }

@@ -25,20 +25,11 @@ float QuenlowAudioProcessor::rawValue (const char* parameterId) const noexcept
 DynamicsParams QuenlowAudioProcessor::snapshotParameters() const noexcept
 {
     DynamicsParams p;
-    p.crossoverHz  = rawValue (ParamIDs::crossover);
-    p.bandFocus    = rawValue (ParamIDs::bandFocus);
-    p.thresholdDb  = rawValue (ParamIDs::threshold);
-    p.ratio        = rawValue (ParamIDs::ratio);
-    p.kneeDb       = rawValue (ParamIDs::knee);
-    p.makeupAmount = rawValue (ParamIDs::makeup) * 0.01f;
-    p.attackMs     = rawValue (ParamIDs::attack);
-    p.releaseMs    = rawValue (ParamIDs::release);
-    p.lookaheadMs  = rawValue (ParamIDs::lookahead);
-    p.wet          = rawValue (ParamIDs::wet);
-    p.expand       = rawValue (ParamIDs::shape) > 0.5f;
-    p.upward       = rawValue (ParamIDs::direction) > 0.5f;
-    p.fishy        = rawValue (ParamIDs::mode) > 0.5f;
-    p.stereoLink   = rawValue (ParamIDs::stereoLink) > 0.5f;
+
+    for (const auto& row : parameterTable<DynamicsParams>)
+        if (row.destination.holdsValue())
+            row.destination.store (p, rawValue (row.id));
+
     return withFiniteValues (p);
 }
 

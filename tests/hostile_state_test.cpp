@@ -15,10 +15,6 @@ using namespace quenlow_test;
 
 namespace
 {
-    const char* const ids[15] = { "crossover", "bandFocus", "threshold", "direction", "mode",
-                                  "ratio",     "knee",      "makeup",    "attack",    "release",
-                                  "lookahead", "wet",       "shape",     "stereoLink", "clip" };
-
     juce::String nested (int depth, const juce::String& inside = {})
     {
         return juce::String::repeatedString ("<x>", depth) + inside + juce::String::repeatedString ("</x>", depth);

@@ -5,6 +5,7 @@
 #include "processor/DynamicsEngine.h"
 #include "processor/LevelMeter.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/PublishedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,10 @@ TEST (NonFiniteAudio, ProcessorOutputAndMetersAreFiniteOneBlockAfterTheBurst)
 // straight into the value the audio thread reads, so a Debug run stays free of the assertion.
 TEST (NonFiniteAudio, NaNParameterValueActsAsTheParameterDefault)
 {
-    const char* floatParameters[] = { "crossover", "bandFocus", "threshold", "ratio", "knee", "makeup",
-                                      "attack", "release", "lookahead", "wet" };
+    std::vector<const char*> floatParameters;
+    for (const auto& p : quenlow_test::publishedParameters)
+        if (p.kind == quenlow_test::PublishedKind::number)
+            floatParameters.push_back (p.id);
 
     const auto render = [&] (const char* parameterId, bool nanValue)
     {

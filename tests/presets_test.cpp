@@ -3,6 +3,7 @@
 // presets folder.
 
 #include "support/PresetTestSupport.h"
+#include "support/PublishedParameters.h"
 
 #include "processor/FactoryPresets.h"
 
@@ -14,14 +15,11 @@ using namespace quenlow_test;
 
 namespace
 {
-    const char* const ids[15] = { "crossover", "bandFocus", "threshold", "direction", "mode",
-                                  "ratio",     "knee",      "makeup",    "attack",    "release",
-                                  "lookahead", "wet",       "shape",     "stereoLink", "clip" };
-
+    /** A factory preset: its name and a value for each parameter, in host order. */
     struct ExpectedPreset
     {
         const char* name;
-        float values[15];
+        float values[numPublishedParameters];
     };
 
     // The published factory table, transcribed independently of the code under test.
@@ -37,24 +35,21 @@ namespace
         { "Factory/09 Soft-knee Dual Band Compression", { 60, 0, -25.4f, 0, 1, 8.67f, 13.5f, 50, 10.6f, 116, 0, 1, 0, 0, 1 } },
     };
 
-    // Range start, end and skew of each parameter, for the normalisation written out below.
-    struct Range { float start, end, skew; };
-    const Range ranges[15] = { { 20, 2000, 0.35f }, { -1, 1, 1 }, { -60, 0, 1 }, { 0, 1, 1 }, { 0, 1, 1 },
-                               { 1, 20, 0.4f },     { 0, 24, 1 }, { 0, 100, 1 }, { 0.1f, 200, 0.35f },
-                               { 5, 2000, 0.35f },  { 0, 20, 1 }, { 0, 1, 1 },   { 0, 1, 1 }, { 0, 1, 1 }, { 0, 1, 1 } };
-
     void expectPresetValues (QuenlowAudioProcessor& processor, const ExpectedPreset& preset)
     {
-        for (int i = 0; i < 15; ++i)
-            EXPECT_NEAR (plainValue (processor, ids[i]), preset.values[i], std::abs (preset.values[i]) * 1.0e-5f + 1.0e-5f)
-                << preset.name << " " << ids[i];
+        for (size_t i = 0; i < numPublishedParameters; ++i)
+        {
+            const auto* id = publishedParameters[i].id;
+            EXPECT_NEAR (plainValue (processor, id), preset.values[i], std::abs (preset.values[i]) * 1.0e-5f + 1.0e-5f)
+                << preset.name << " " << id;
+        }
     }
 
     void scramble (QuenlowAudioProcessor& processor)
     {
-        const float odd[15] = { 1234, -0.7f, -51, 1, 1, 17, 22, 3, 150, 1500, 12, 0.2f, 1, 0, 0 };
-        for (int i = 0; i < 15; ++i)
-            setPlain (processor, ids[i], odd[i]);
+        const float odd[numPublishedParameters] = { 1234, -0.7f, -51, 1, 1, 17, 22, 3, 150, 1500, 12, 0.2f, 1, 0, 0 };
+        for (size_t i = 0; i < numPublishedParameters; ++i)
+            setPlain (processor, publishedParameters[i].id, odd[i]);
     }
 
     juce::MemoryBlock savedState (QuenlowAudioProcessor& processor)
@@ -93,12 +88,12 @@ TEST_F (PresetManagerTest, FactoryValuesArriveNormalisedThroughEachParametersRan
     {
         manager.loadPreset (preset.name);
 
-        for (int i = 0; i < 15; ++i)
+        for (size_t i = 0; i < numPublishedParameters; ++i)
         {
-            const auto& r = ranges[i];
-            const float expected = std::pow ((preset.values[i] - r.start) / (r.end - r.start), r.skew);
-            EXPECT_NEAR (processor.parameters.getParameter (ids[i])->getValue(), expected, 1.0e-5f)
-                << preset.name << " " << ids[i];
+            const auto& p = publishedParameters[i];
+            const float expected = std::pow ((preset.values[i] - p.start) / (p.end - p.start), p.skew);
+            EXPECT_NEAR (processor.parameters.getParameter (p.id)->getValue(), expected, 1.0e-5f)
+                << preset.name << " " << p.id;
         }
     }
 
@@ -188,8 +183,8 @@ TEST_F (PresetManagerTest, InitialiseAfterChangesRestoresEveryDefaultUnmodified)
     manager.initialisePreset();
 
     QuenlowAudioProcessor fresh;
-    for (const auto* id : ids)
-        EXPECT_EQ (plainValue (processor, id), plainValue (fresh, id)) << id;
+    for (const auto& p : publishedParameters)
+        EXPECT_EQ (plainValue (processor, p.id), plainValue (fresh, p.id)) << p.id;
 
     EXPECT_EQ (manager.getCurrentPresetName(), "Default");
     EXPECT_FALSE (manager.isModified());
@@ -498,12 +493,13 @@ TEST_F (PresetManagerTest, SavedStateNeverPairsOnePresetsNameWithAnothersValues)
                 continue;
 
             ++checked;
-            for (int i = 0; i < 15; ++i)
+            for (size_t i = 0; i < numPublishedParameters; ++i)
             {
-                const auto* param = xml->getChildByAttribute ("id", ids[i]);
+                const auto* id = publishedParameters[i].id;
+                const auto* param = xml->getChildByAttribute ("id", id);
                 ASSERT_NE (param, nullptr);
                 ASSERT_NEAR (param->getDoubleAttribute ("value"), preset.values[i], std::abs (preset.values[i]) * 1.0e-5 + 1.0e-5)
-                    << name << " " << ids[i];
+                    << name << " " << id;
             }
         }
     }

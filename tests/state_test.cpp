@@ -2,6 +2,7 @@
 // on restore (values and preset name), and blobs that must change nothing.
 
 #include "support/PresetTestSupport.h"
+#include "support/PublishedParameters.h"
 
 #include <cstring>
 #include <optional>
@@ -11,10 +12,6 @@ using namespace quenlow_test;
 
 namespace
 {
-    const char* const ids[15] = { "crossover", "bandFocus", "threshold", "direction", "mode",
-                                  "ratio",     "knee",      "makeup",    "attack",    "release",
-                                  "lookahead", "wet",       "shape",     "stereoLink", "clip" };
-
     juce::MemoryBlock saveState (QuenlowAudioProcessor& processor)
     {
         juce::MemoryBlock block;
@@ -121,9 +118,9 @@ TEST_F (SavedState, RoundTripGivesBackValuesAndPresetName)
             processor.presetManager.loadPreset (c.preset);
         }
 
-        float saved[15];
-        for (int i = 0; i < 15; ++i)
-            saved[i] = plainValue (processor, ids[i]);
+        float saved[numPublishedParameters];
+        for (size_t i = 0; i < numPublishedParameters; ++i)
+            saved[i] = plainValue (processor, publishedParameters[i].id);
         const auto block = saveState (processor);
 
         // Into the same instance after changes, and into a fresh one.
@@ -135,8 +132,8 @@ TEST_F (SavedState, RoundTripGivesBackValuesAndPresetName)
         for (auto* target : { &processor, &fresh })
         {
             restoreState (*target, block);
-            for (int i = 0; i < 15; ++i)
-                EXPECT_EQ (plainValue (*target, ids[i]), saved[i]) << ids[i];
+            for (size_t i = 0; i < numPublishedParameters; ++i)
+                EXPECT_EQ (plainValue (*target, publishedParameters[i].id), saved[i]) << publishedParameters[i].id;
             EXPECT_EQ (target->presetManager.getCurrentPresetName(), c.preset);
             EXPECT_FALSE (target->presetManager.isModified());
             EXPECT_FALSE (target->parameters.state.hasProperty ("quenlowCurrentPreset"));

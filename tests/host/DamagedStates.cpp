@@ -1,6 +1,7 @@
 #include "DamagedStates.h"
 
 #include "SavedState.h"
+#include "tests/support/PublishedParameters.h"
 
 namespace DamagedStates
 {
@@ -9,10 +10,6 @@ namespace DamagedStates
         constexpr size_t markSize = 15;   // "JUCEPrivateData"
         constexpr size_t lengthSize = 8;  // the private tree's length
         constexpr size_t paddingSize = 8; // zero bytes before the private tree
-
-        const char* const parameterIds[] = { "crossover", "bandFocus", "threshold", "direction", "mode",
-                                             "ratio", "knee", "makeup", "attack", "release",
-                                             "lookahead", "wet", "shape", "stereoLink", "clip" };
 
         juce::MemoryBlock join (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
         {
@@ -55,8 +52,8 @@ namespace DamagedStates
         juce::String params (const juce::String& valueForAll = {})
         {
             juce::String s;
-            for (auto* id : parameterIds)
-                s << "<PARAM id=\"" << id << "\" value=\"" << (valueForAll.isEmpty() ? "1" : valueForAll) << "\"/>";
+            for (const auto& parameter : quenlow_test::publishedParameters)
+                s << "<PARAM id=\"" << parameter.id << "\" value=\"" << (valueForAll.isEmpty() ? "1" : valueForAll) << "\"/>";
             return s;
         }
 
@@ -328,14 +325,14 @@ namespace DamagedStates
 
                 for (auto* value : values)
                 {
-                    for (auto* id : parameterIds)
+                    for (const auto& parameter : quenlow_test::publishedParameters)
                     {
                         juce::String content;
-                        for (auto* other : parameterIds)
-                            content << "<PARAM id=\"" << other << "\" value=\"" << (other == id ? juce::String (value) : "1") << "\"/>";
+                        for (const auto& other : quenlow_test::publishedParameters)
+                            content << "<PARAM id=\"" << other.id << "\" value=\"" << (&other == &parameter ? juce::String (value) : "1") << "\"/>";
 
                         for (auto* pass : { "", ", again" })
-                            addDocument ("not numbers", juce::String (id) + "=\"" + value + "\"" + pass, document ({}, content));
+                            addDocument ("not numbers", juce::String (parameter.id) + "=\"" + value + "\"" + pass, document ({}, content));
                     }
                 }
 

@@ -8,6 +8,7 @@
 #include "HostCommand.h"
 #include "HostedPlugin.h"
 #include "SavedState.h"
+#include "tests/support/PublishedParameters.h"
 
 #include <cmath>
 #include <iostream>
@@ -16,25 +17,12 @@
 
 namespace
 {
-    /** The parameters' plain ranges as the product documents them; choices and switches 0 or 1. */
-    struct PlainRange
+    /** The parameter as the product documents it (with its plain range), or nullptr. */
+    const quenlow_test::PublishedParameter* rangeOf (const juce::String& id)
     {
-        const char* id;
-        double start, end;
-    };
-
-    constexpr PlainRange ranges[] = {
-        { "crossover", 20, 2000 }, { "bandFocus", -1, 1 }, { "threshold", -60, 0 }, { "direction", 0, 1 },
-        { "mode", 0, 1 }, { "ratio", 1, 20 }, { "knee", 0, 24 }, { "makeup", 0, 100 }, { "attack", 0.1, 200 },
-        { "release", 5, 2000 }, { "lookahead", 0, 20 }, { "wet", 0, 1 }, { "shape", 0, 1 }, { "stereoLink", 0, 1 },
-        { "clip", 0, 1 },
-    };
-
-    const PlainRange* rangeOf (const juce::String& id)
-    {
-        for (const auto& range : ranges)
-            if (id == range.id)
-                return &range;
+        for (const auto& parameter : quenlow_test::publishedParameters)
+            if (id == parameter.id)
+                return &parameter;
         return nullptr;
     }
 
@@ -74,7 +62,7 @@ namespace
                 return id + " kept the text \"" + value.substring (0, 40) + "\"";
 
             const auto number = value.getDoubleValue();
-            const auto slack = 1.0e-6 * (range->end - range->start);
+            const auto slack = 1.0e-6 * ((double) range->end - (double) range->start);
 
             if (! (number >= range->start - slack && number <= range->end + slack))
                 return id + " out of range: " + value;
@@ -82,7 +70,8 @@ namespace
             ++seen[id];
         }
 
-        if (seen.size() != std::size (ranges) || xml->getNumChildElements() != (int) std::size (ranges))
+        if (seen.size() != quenlow_test::numPublishedParameters
+            || xml->getNumChildElements() != (int) quenlow_test::numPublishedParameters)
             return "not one entry per parameter";
 
         return {};
