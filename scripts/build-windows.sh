@@ -85,7 +85,7 @@ cmake_dependency() {
     local source="$1" name="$2"
     shift 2
     cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         "$@" > "$deps/build-$name.log"
     cmake --build "$deps/build-$name" --parallel "$jobs" >> "$deps/build-$name.log"
     cmake --install "$deps/build-$name" >> "$deps/build-$name.log"
@@ -128,8 +128,34 @@ configure_and_build() {
     # this machine and serves as the host tool unchanged.
     cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DQUENLOW_WINDOWS_DEPS="$prefix" -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" \
-        "${launcher[@]}"
+        -DQUENLOW_LINUX_BUILD_DIR="${QUENLOW_LINUX_BUILD_DIR:-}" "${launcher[@]}"
     cmake --build "$build" --parallel "$jobs" "$@"
+}
+
+# A Wine prefix of the checks' own in the build folder, so nothing of the user's Wine set-up is
+# touched. Its application-data folder gets the marker without which the Windows test programs
+# refuse to run (they empty that folder).
+prepare_wine_prefix() {
+    export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/.quenlow-ready" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+        local appdata
+        appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")"
+        mkdir -p "$appdata"
+        touch "$appdata/quenlow-test-appdata" "$WINEPREFIX/.quenlow-ready"
+    fi
+}
+
+# The checks share the prefix's application-data folder, so they run one at a time, on a
+# virtual X display for Wine's windows.
+run_checks() {
+    prepare_wine_prefix
+    local status=0
+    (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure) || status=$?
+    wineserver -k 2>/dev/null || true
+    return "$status"
 }
 
 install_packages
@@ -141,6 +167,7 @@ case "$mode" in
         ;;
     test)
         configure_and_build
+        run_checks
         ;;
     *)
         echo "usage: $0 build|test" >&2
