@@ -133,15 +133,24 @@ configure_and_build() {
 }
 
 # A Wine prefix of the checks' own in the build folder, so nothing of the user's Wine set-up is
-# touched. Its application-data folder gets the marker without which the Windows test programs
-# refuse to run (they empty that folder).
+# touched. Wine links the profile's folders (Desktop, Documents, Templates in the application
+# data, ...) to the Unix home folder; those links are replaced by empty folders, so that the
+# tests, which empty the application-data folder, can only ever reach the prefix itself. Only
+# then does that folder get the marker without which the Windows test programs refuse to run.
 prepare_wine_prefix() {
     export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$WINEPREFIX/.quenlow-ready" ]; then
         echo "Creating the Wine prefix $WINEPREFIX"
         wineboot --init >/dev/null 2>&1
         wineserver -w
-        local appdata
+        local link appdata
+        find "$WINEPREFIX/drive_c/users" -type l | while read -r link; do
+            rm "$link" && mkdir -p "$link"
+        done
+        if [ -n "$(find "$WINEPREFIX/drive_c/users" -type l)" ]; then
+            echo "The Wine prefix still links out of itself" >&2
+            return 1
+        fi
         appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")"
         mkdir -p "$appdata"
         touch "$appdata/quenlow-test-appdata" "$WINEPREFIX/.quenlow-ready"

@@ -16,14 +16,14 @@ rm -rf "$appdata/Quenlow"
 wine "$program" &
 pid=$!
 
-# Ask until the program has a window to receive the request; then give it time to quit.
+# Ask every few seconds (a request can arrive before the main window exists) until it quits.
 closed=no
-for _ in $(seq 1 90); do
+for second in $(seq 1 120); do
     sleep 1
     kill -0 "$pid" 2>/dev/null || break
-    if [ "$closed" = no ] && wine taskkill /IM "$(basename "$program")" >/dev/null 2>&1; then
+    if [ $((second % 5)) -eq 0 ] && wine taskkill /IM "$(basename "$program")" >/dev/null 2>&1; then
+        [ "$closed" = yes ] || echo "Asked the program to close after $second s"
         closed=yes
-        echo "Asked the program to close"
     fi
 done
 
