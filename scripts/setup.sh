@@ -2,7 +2,8 @@
 # One entry point for a fresh Debian machine (run as root):
 #   scripts/setup.sh run    install dependencies, build Release, install the VST3 bundle
 #                           into ~/.vst3 and start the standalone program
-#   scripts/setup.sh test   install dependencies, build, run the whole test suite
+#   scripts/setup.sh test   install dependencies, build, run the whole test suite, then the
+#                           Windows build and its checks (scripts/build-windows.sh test)
 set -euo pipefail
 
 mode="${1:-test}"
@@ -16,7 +17,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libgtk-3-dev libwebkit2gtk-4.0-dev
-    libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
+    libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth xdotool
     jackd2 x11-utils
@@ -56,8 +57,12 @@ case "$mode" in
         ;;
     test)
         configure_and_build Release
-        cd "$build"
-        ctest --output-on-failure --parallel "$jobs"
+        (cd "$build" && ctest --output-on-failure --parallel "$jobs")
+        # Then the Windows build and its checks under Wine, which compare its renders with the
+        # ones just made here; QUENLOW_SKIP_WINDOWS=1 leaves them out of a quick local run.
+        if [ "${QUENLOW_SKIP_WINDOWS:-0}" != 1 ]; then
+            QUENLOW_LINUX_BUILD_DIR="$build" QUENLOW_JOBS="$jobs" "$root/scripts/build-windows.sh" test
+        fi
         ;;
     *)
         echo "usage: $0 run|test" >&2

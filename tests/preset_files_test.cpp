@@ -6,7 +6,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
+
+#if ! JUCE_WINDOWS
+ #include <sys/resource.h>
+#endif
 
 using namespace quenlow_test;
 
@@ -27,6 +30,7 @@ namespace
 
     const char* const minimalPreset = "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/></Quenlow>";
 
+   #if ! JUCE_WINDOWS
     /** Caps the size of any file this process writes, so a write fails part-way as it would
         on a full disk. The signal that would end the process is ignored meanwhile. */
     class FileSizeLimit
@@ -51,13 +55,19 @@ namespace
         rlimit saved {};
         void (*previousHandler) (int) = nullptr;
     };
+   #endif
 
     using PresetFiles = PresetsFolderTest;
 }
 
 TEST_F (PresetFiles, FolderIsInTheApplicationDataFolderAndMadeByEachProcessor)
 {
+   #if JUCE_WINDOWS
+    // Where Windows keeps the user's roaming application data, as it also tells every process
+    const auto expected = juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {})).getChildFile ("Quenlow\\Presets");
+   #else
     const auto expected = home().getChildFile (".config/Quenlow/Presets"); // where the framework keeps application data on Linux
+   #endif
     EXPECT_EQ (PresetManager::getPresetsFolder(), expected);
     EXPECT_FALSE (expected.exists());
 
@@ -200,6 +210,8 @@ TEST_F (PresetFiles, BrokenFilesChangeNothingOrFallBackToTheBuiltInValues)
     }
 }
 
+// A per-process file size limit makes the write fail half-way; Windows has no such limit.
+#if ! JUCE_WINDOWS
 TEST_F (PresetFiles, FailedWriteKeepsTheFormerFileWhole)
 {
     QuenlowAudioProcessor processor;
@@ -222,6 +234,7 @@ TEST_F (PresetFiles, FailedWriteKeepsTheFormerFileWhole)
     EXPECT_EQ (manager.getCurrentPresetName(), "Precious");
     EXPECT_FALSE (manager.isModified());
 }
+#endif
 
 TEST_F (PresetFiles, OverwriteReplacesTheWholeFile)
 {

@@ -211,7 +211,8 @@ TEST_F (PresetManagerTest, SaveTrimsTheNameAndRefusesDefaultAndEmptyNames)
 
         if (c.savedAs == nullptr)
         {
-            EXPECT_FALSE (presetsFolder().getChildFile ("Default.xml").exists()) << c.typed;
+            // Listed by name, since Windows' file names ignore case ("default.xml" is saved).
+            EXPECT_FALSE (filesBelow (presetsFolder()).contains ("Default.xml")) << c.typed;
             EXPECT_EQ (manager.getCurrentPresetName(), "Default") << c.typed;
             EXPECT_TRUE (manager.isModified()) << c.typed;
             continue;
@@ -442,7 +443,7 @@ TEST (PresetNames, OrdinaryNamesStayInsideTheFolder)
     {
         EXPECT_TRUE (PresetManager::isContainedPresetName (c.name)) << c.name;
         EXPECT_EQ (PresetManager::getPresetFile (c.name).getFullPathName(),
-                   folder.getFullPathName() + "/" + c.relativeFile) << c.name;
+                   (folder.getFullPathName() + "/" + c.relativeFile).replaceCharacter ('/', juce::File::getSeparatorChar())) << c.name;
     }
 }
 

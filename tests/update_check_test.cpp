@@ -191,9 +191,11 @@ protected:
     {
         // Requests to the test server must never take a detour through a proxy, and a
         // client that hangs up must not end the server with SIGPIPE.
+       #if ! JUCE_WINDOWS
         setenv ("no_proxy", "127.0.0.1", 1);
         setenv ("NO_PROXY", "127.0.0.1", 1);
         std::signal (SIGPIPE, SIG_IGN);
+       #endif
     }
 
     void TearDown() override { stopUpdateChecks(); }

@@ -12,6 +12,35 @@
 
 namespace
 {
+   #if JUCE_WINDOWS
+    /** Windows keeps the application-data folder in the user's profile, where no variable of
+        this process can move it. The Windows checks run under Wine in a prefix of their own
+        (scripts/build-windows.sh) whose folder holds a marker file; the host refuses to run
+        anywhere else, and removes the product's folder there before and after each run. */
+    class TemporaryHome
+    {
+    public:
+        TemporaryHome()
+        {
+            const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+            if (! appData.getChildFile ("quenlow-test-appdata").existsAsFile())
+            {
+                std::cerr << "Refusing to run: " << appData.getFullPathName()
+                          << " is not the test prefix's application-data folder (no quenlow-test-appdata)\n";
+                std::exit (2);
+            }
+
+            productFolder = appData.getChildFile ("Quenlow");
+            productFolder.deleteRecursively();
+        }
+
+        ~TemporaryHome() { productFolder.deleteRecursively(); }
+
+    private:
+        juce::File productFolder;
+    };
+   #else
     /** Plug-in instances create their presets folder under HOME: give the process an empty
         temporary one so that no run touches the user's files or sees another run's. */
     class TemporaryHome
@@ -38,6 +67,7 @@ namespace
     private:
         std::string path;
     };
+   #endif
 
     void runAndReport (const HostCommand& command, const juce::ArgumentList& args)
     {

@@ -1,36 +1,102 @@
 // Replaces the global allocation functions of the test program so that a test can count the
 // heap allocations made by one thread. Counting is off unless a ScopedAllocationCounter is
-// alive on that thread. The malloc family forwards to glibc's own entry points.
+// alive on that thread. On Linux the malloc family forwards to glibc's own entry points. On
+// Windows the C library is a DLL whose functions cannot be replaced; the test program is linked
+// with the malloc family wrapped instead (tests/CMakeLists.txt), which reaches every call from
+// the program's code, the framework and the statically linked C++ library.
 
 #include "AllocationCounter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#if defined (_WIN32)
+ #include <windows.h>
+ #define QUENLOW_REAL(name) __real_##name
+ #define QUENLOW_REPLACED(name) __wrap_##name
+#else
+ #define QUENLOW_REAL(name) __libc_##name
+ #define QUENLOW_REPLACED(name) name
+#endif
+
 extern "C"
 {
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
+    void* QUENLOW_REAL (malloc) (std::size_t);
+    void* QUENLOW_REAL (calloc) (std::size_t, std::size_t);
+    void* QUENLOW_REAL (realloc) (void*, std::size_t);
+    void QUENLOW_REAL (free) (void*);
 }
 
 namespace
 {
-    thread_local int countingDepth = 0;
-    thread_local long allocations = 0;
+   #if defined (_WIN32)
+    // mingw's thread_local storage is allocated with malloc on first use, which would come
+    // back here; the two counters live in native thread-local slots instead, which allocate
+    // nothing. The slots are claimed on first use without a guarded static (its guard can be
+    // the one whose set-up is allocating). Reading a slot resets the thread's last error, so
+    // it is restored.
+    enum Slot { depthSlot, allocationsSlot };
+
+    DWORD slotIndex (Slot slot) noexcept
+    {
+        static volatile LONG indices[] = { (LONG) TLS_OUT_OF_INDEXES, (LONG) TLS_OUT_OF_INDEXES };
+
+        LONG index = indices[slot];
+        if (index == (LONG) TLS_OUT_OF_INDEXES)
+        {
+            const auto claimed = (LONG) TlsAlloc();
+            index = InterlockedCompareExchange (&indices[slot], claimed, (LONG) TLS_OUT_OF_INDEXES);
+
+            if (index == (LONG) TLS_OUT_OF_INDEXES)
+                index = claimed;
+            else
+                TlsFree ((DWORD) claimed);
+        }
+
+        return (DWORD) index;
+    }
+
+    long readSlot (Slot slot) noexcept
+    {
+        const DWORD lastError = GetLastError();
+        const auto value = (long) (std::intptr_t) TlsGetValue (slotIndex (slot));
+        SetLastError (lastError);
+        return value;
+    }
+
+    void addToSlot (Slot slot, long amount) noexcept
+    {
+        const DWORD lastError = GetLastError();
+        TlsSetValue (slotIndex (slot), (void*) (std::intptr_t) (readSlot (slot) + amount));
+        SetLastError (lastError);
+    }
+
+    int countingDepth() noexcept { return (int) readSlot (depthSlot); }
+    void changeCountingDepth (int change) noexcept { addToSlot (depthSlot, change); }
+    long allocations() noexcept { return readSlot (allocationsSlot); }
+    void countAllocation() noexcept { addToSlot (allocationsSlot, 1); }
+   #else
+    thread_local int depth = 0;
+    thread_local long allocationCount = 0;
+
+    int countingDepth() noexcept { return depth; }
+    void changeCountingDepth (int change) noexcept { depth += change; }
+    long allocations() noexcept { return allocationCount; }
+    void countAllocation() noexcept { ++allocationCount; }
+   #endif
 
     void noteAllocation() noexcept
     {
-        if (countingDepth > 0)
-            ++allocations;
+        if (countingDepth() > 0)
+            countAllocation();
     }
 
     void* allocateOrThrow (std::size_t size)
     {
         noteAllocation();
-        if (void* p = __libc_malloc (size == 0 ? 1 : size))
+        if (void* p = QUENLOW_REAL (malloc) (size == 0 ? 1 : size))
             return p;
         throw std::bad_alloc();
     }
@@ -38,36 +104,36 @@ namespace
 
 extern "C"
 {
-    void* malloc (std::size_t size)
+    void* QUENLOW_REPLACED (malloc) (std::size_t size)
     {
         noteAllocation();
-        return __libc_malloc (size);
+        return QUENLOW_REAL (malloc) (size);
     }
 
-    void* calloc (std::size_t count, std::size_t size)
+    void* QUENLOW_REPLACED (calloc) (std::size_t count, std::size_t size)
     {
         noteAllocation();
-        return __libc_calloc (count, size);
+        return QUENLOW_REAL (calloc) (count, size);
     }
 
-    void* realloc (void* p, std::size_t size)
+    void* QUENLOW_REPLACED (realloc) (void* p, std::size_t size)
     {
         noteAllocation();
-        return __libc_realloc (p, size);
+        return QUENLOW_REAL (realloc) (p, size);
     }
 
-    void free (void* p) { __libc_free (p); }
+    void QUENLOW_REPLACED (free) (void* p) { QUENLOW_REAL (free) (p); }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return QUENLOW_REAL (malloc) (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return QUENLOW_REAL (malloc) (size == 0 ? 1 : size); }
+void operator delete (void* p) noexcept { QUENLOW_REAL (free) (p); }
+void operator delete[] (void* p) noexcept { QUENLOW_REAL (free) (p); }
+void operator delete (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
+void operator delete[] (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
 
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept : countAtStart (allocations) { ++countingDepth; }
-ScopedAllocationCounter::~ScopedAllocationCounter() noexcept { --countingDepth; }
-long ScopedAllocationCounter::count() const noexcept { return allocations - countAtStart; }
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept : countAtStart (allocations()) { changeCountingDepth (1); }
+ScopedAllocationCounter::~ScopedAllocationCounter() noexcept { changeCountingDepth (-1); }
+long ScopedAllocationCounter::count() const noexcept { return allocations() - countAtStart; }

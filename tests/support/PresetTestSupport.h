@@ -4,10 +4,21 @@
 
 #include "processor/PresetManager.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+
+namespace juce
+{
+    /** Lets test failures show file lists as text. */
+    inline void PrintTo (const StringArray& strings, std::ostream* os)
+    {
+        *os << "{ \"" << strings.joinIntoString ("\", \"") << "\" }";
+    }
+}
 
 namespace quenlow_test
 {
@@ -36,29 +47,34 @@ namespace quenlow_test
     {
         juce::StringArray paths;
         for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
-            paths.add (f.getRelativePathFrom (folder));
+            paths.add (f.getRelativePathFrom (folder).replaceCharacter (juce::File::getSeparatorChar(), '/'));
         paths.sort (false);
         return paths;
     }
 
     /** Each test starts and ends with an empty presets folder. The folder lives in the
-        temporary HOME that tests/support/main.cpp sets up; the fixture refuses to wipe
-        anything else. */
+        temporary HOME that tests/support/main.cpp sets up (on Windows in the test prefix's
+        application-data folder); the fixture refuses to wipe anything else. */
     class PresetsFolderTest : public ::testing::Test
     {
     protected:
         void SetUp() override { wipeHome(); }
         void TearDown() override { wipeHome(); }
 
-        static juce::File home() { return juce::File (juce::String (std::getenv ("HOME"))); }
+        static juce::File home() { return testHome(); }
 
     private:
         static void wipeHome()
         {
+           #if JUCE_WINDOWS
+            ASSERT_TRUE (isTestApplicationDataFolder()) << "refusing to wipe " << home().getFullPathName();
+            emptyTestApplicationDataFolder();
+           #else
             const auto folder = home();
             ASSERT_TRUE (folder.getFileName().startsWith ("quenlow-test-")) << "refusing to wipe " << folder.getFullPathName();
             for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
                 child.deleteRecursively();
+           #endif
         }
     };
 }

@@ -86,6 +86,23 @@ namespace
         return juce::String::fromUTF8 (stream->getData(), (int) stream->getSize());
     }
 
+   #if JUCE_WINDOWS
+    // A Windows host calls InitDll and ExitDll around its use of the module.
+    const char* const entryPoints[] = { "GetPluginFactory", "InitDll", "ExitDll" };
+    const char* const presetsFolderName = "%APPDATA%\\Quenlow\\Presets";
+
+    /** Where the framework's application-data folder puts the presets on Windows: the user's
+        roaming application data, which Windows also names in APPDATA, then Quenlow\Presets.
+        Built from the environment here rather than asked of the framework. */
+    juce::File presetsFolder()
+    {
+        return juce::File (juce::String (std::getenv ("APPDATA")) + "\\Quenlow\\Presets");
+    }
+   #else
+    // A Linux host calls ModuleEntry and ModuleExit around its use of the module.
+    const char* const entryPoints[] = { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+    const char* const presetsFolderName = "$HOME/.config/Quenlow/Presets";
+
     /** Where the framework's application-data folder puts the presets on Linux: ~/.config (it
         reads XDG_CONFIG_HOME only from ~/.config/user-dirs.dirs, which the host's empty HOME
         lacks), then Quenlow/Presets. Built from HOME here rather than asked of the framework. */
@@ -93,13 +110,17 @@ namespace
     {
         return juce::File (juce::String (std::getenv ("HOME")) + "/.config/Quenlow/Presets");
     }
+   #endif
 
     void run (const juce::ArgumentList& args, Report& report)
     {
         const Vst3Module module (CommandLine::bundle (args));
 
-        for (const char* symbol : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        for (const char* symbol : entryPoints)
             report.add (juce::String ("exports ") + symbol, module.exportsSymbol (symbol));
+
+        // The framework's own factory is wrapped by the module's and must not be reachable.
+        report.add ("exports juceGetPluginFactory", module.exportsSymbol ("juceGetPluginFactory"));
 
         auto& factory = module.factory();
         FUnknownPtr<IPluginFactory2> factory2 (&factory);
@@ -144,9 +165,9 @@ namespace
             if (text (record.category) == kPluginCompatibilityClass)
             {
                 // Answering the query builds and deletes a processor, which creates the presets folder.
-                report.add ("$HOME/.config/Quenlow/Presets before the compatibility query", presetsFolder().isDirectory());
+                report.add (juce::String (presetsFolderName) + " before the compatibility query", presetsFolder().isDirectory());
                 report.add (prefix + "compatibility json", compatibilityJson (factory, record.cid));
-                report.add ("$HOME/.config/Quenlow/Presets after the compatibility query", presetsFolder().isDirectory());
+                report.add (juce::String (presetsFolderName) + " after the compatibility query", presetsFolder().isDirectory());
             }
         }
 
