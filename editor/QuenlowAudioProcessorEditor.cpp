@@ -245,6 +245,9 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
 
 QuenlowAudioProcessorEditor::~QuenlowAudioProcessorEditor()
 {
+    // The children still repaint this editor as they are removed below; the widening would
+    // ask for the layout of children already destroyed.
+    setCachedComponentImage (nullptr);
     setLookAndFeel (nullptr);
 }
 
