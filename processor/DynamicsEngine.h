@@ -72,9 +72,21 @@ private:
         Float4 bandPeaks;  // |low 0|, |low 1|, |high 0|, |high 1|
     };
 
+    // The sample loop is built once for every combination of the per-block switches, so
+    // none of them is tested per sample.
     template <bool stereo, bool linked, bool fishy, bool sharedSplit>
     void processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
                          const BlockSettings& block, InputMeasurements& measured) noexcept;
+
+    using SampleLoop = void (DynamicsEngine::*) (float*, float*, float*, float*, int, const BlockSettings&,
+                                                 InputMeasurements&) noexcept;
+
+    /** The build of processSamples for a block's switches. */
+    static SampleLoop sampleLoopFor (bool stereo, bool linked, bool fishy, bool sharedSplit) noexcept;
+
+    /** A piece's working copy of the signal state, with the steps of one sample on it. */
+    template <bool stereo, bool sharedSplit>
+    struct LoopState;
 
     void clearDetectors() noexcept;
     bool signalStateIsFinite (bool softClipOn) const noexcept;
