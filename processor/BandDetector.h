@@ -228,7 +228,7 @@ struct UnlinkedBandDetector
 
     static Float4 targetsFor (Float4 levels, const GainCurve& curve) noexcept
     {
-        return curve (toLaneDb (levels));
+        return curve.onUnlinkedLanes (toLaneDb (levels));
     }
 
     Float4 follow (Float4 targetDb, bool fishy) noexcept
@@ -265,7 +265,7 @@ struct UnlinkedBandDetector
     void updateFeedback (Float4 post, Float4 pre, const GainCurve& curve) noexcept
     {
         const Float4 preDb = toLaneDb (pre);
-        updateFeedback (post, preDb, curve (preDb));
+        updateFeedback (post, preDb, curve.onUnlinkedLanes (preDb));
     }
 
     void updateFeedback (Float4 post, Float4 preDb, Float4 curveAtPreDb) noexcept

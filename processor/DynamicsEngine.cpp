@@ -278,7 +278,7 @@ namespace
     {
         ChunkLanes targets;
         for (int k = 0; k < n; ++k)
-            targets.set (k, curve (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
+            targets.set (k, curve.onUnlinkedLanes (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
 
         for (int k = 0; k < n; ++k)
             gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
@@ -295,12 +295,12 @@ namespace
     forcedinline Float4 linkedFishyGains (LinkedDetectorPair& detectors, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (bands)));
-        const Float4 targets = curve.onEachLane (levelDb);
+        const Float4 targets = curve.onLinkedBands (levelDb);
         Float4 preDb = levelDb, asked = targets;
         if constexpr (! sharedSplit)
         {
             preDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (delayedBands)));
-            asked = curve.onEachLane (preDb);
+            asked = curve.onLinkedBands (preDb);
         }
 
         if constexpr (corrected)
@@ -319,12 +319,12 @@ namespace
     forcedinline Float4 laneFishyGains (UnlinkedBandDetector& lanes, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = UnlinkedBandDetector::toLaneDb (abs (bands));
-        const Float4 targets = curve (levelDb);
+        const Float4 targets = curve.onUnlinkedLanes (levelDb);
         Float4 preDb = levelDb, asked = targets;
         if constexpr (! sharedSplit)
         {
             preDb = UnlinkedBandDetector::toLaneDb (abs (delayedBands));
-            asked = curve (preDb);
+            asked = curve.onUnlinkedLanes (preDb);
         }
 
         Float4 envelopes;
