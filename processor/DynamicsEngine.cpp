@@ -35,9 +35,7 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     writeIndex = 0;
 
-    // Base rate <-> 2x, then 2x <-> 4x; the wider second stage can afford looser filters.
-    softClip.firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
-    softClip.secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+    softClip.prepare();
     softClipWasOn = false;
 
     clearDetectors();
