@@ -79,7 +79,7 @@ struct BandDetector
         return envelopeDb;
     }
 
-    /** Linear gain of an envelope; -100 dB and below mute. */
+    /** Linear gain of a gain change in dB (an envelope, or the makeup); -100 dB and below mute. */
     static float gainOf (float envelopeDb) noexcept
     {
         return envelopeDb > -100.0f ? std::pow (10.0f, envelopeDb * 0.05f) : 0.0f;

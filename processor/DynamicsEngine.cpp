@@ -93,7 +93,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     block.lookahead = lookaheadSamples (sampleRate, p.lookaheadMs);
 
     const float makeupDb = computeMakeupDb (p);
-    block.makeupGain = makeupDb > -100.0f ? std::pow (10.0f, makeupDb * 0.05f) : 0.0f;
+    block.makeupGain = BandDetector::gainOf (makeupDb);
 
     const float attack = smoothingCoefficient (p.attackMs, sampleRate);
     const float release = smoothingCoefficient (p.releaseMs, sampleRate);

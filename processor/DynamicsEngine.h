@@ -52,6 +52,11 @@ public:
 
     static constexpr int lookaheadLineLength = 4096;
 
+    // The lines wrap with a mask, and the longest look-ahead must stay short of the sample
+    // just written (a delay of the full length would read that sample back).
+    static_assert (juce::isPowerOfTwo (lookaheadLineLength) && lookaheadLineLength > maxLookaheadSamples,
+                   "the look-ahead line must be a power of two longer than the longest look-ahead");
+
 private:
     // Values that stay the same for every sample of a block.
     struct BlockSettings
