@@ -6,6 +6,7 @@
 #include "CrossoverFilter.h"
 #include "GainComputer.h"
 #include "SoftClipOversampler.h"
+#include "VectorBandDetectors.h"
 
 /** The effect's signal path. Per sample it splits the undelayed input into two bands for
     detection, writes the input into the look-ahead line, computes the band gains, reads
