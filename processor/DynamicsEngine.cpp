@@ -141,18 +141,20 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
             softClip.process (piece, numChannels);
         }
 
-        // Output meter on the processed signal, then the wet/dry mix, sample by sample.
+        // Output meter on the processed signal, then the wet/dry mix. Two passes: the meter's
+        // running peak and sum go from sample to sample, while the mix links no sample to the
+        // next and so runs four at a time.
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* const out = buffer.getWritePointer (channel, start);
             const float* const dry = dryBuffer.getReadPointer (channel);
             for (int k = 0; k < length; ++k)
             {
-                const float y = out[k];
-                outputMax = std::max (std::abs (y), outputMax);
-                outputSum += y * y;
-                out[k] = (y - dry[k]) * wet + dry[k];
+                outputMax = std::max (std::abs (out[k]), outputMax);
+                outputSum += out[k] * out[k];
             }
+            for (int k = 0; k < length; ++k)
+                out[k] = (out[k] - dry[k]) * wet + dry[k];
         }
 
         // NaN or infinity in the input (or a finite input so large that the filters overflow)
