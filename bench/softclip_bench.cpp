@@ -15,16 +15,15 @@ namespace
         state.counters["xRealTime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
     }
 
-    /** The 4x soft clipper alone on a stereo block, with the stages designed as the engine
-        designs them. Range(0): peak input level in percent (30 stays almost linear, 400
-        drives the curve hard); the cost is the same by design, no branches on the signal. */
+    /** The 4x soft clipper alone on a stereo block, prepared as the engine prepares it.
+        Range(0): peak input level in percent (30 stays almost linear, 400 drives the curve
+        hard); the cost is the same by design, no branches on the signal. */
     void BM_SoftClipStereo (benchmark::State& state)
     {
         _mm_setcsr (_mm_getcsr() | 0x8040); // flush-to-zero and denormals-are-zero, as on the audio thread
 
         SoftClipOversampler clipper;
-        clipper.firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
-        clipper.secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+        clipper.prepare();
 
         const float peak = (float) state.range (0) / 100.0f;
         juce::Random random (1);

@@ -1,8 +1,10 @@
 #include "DynamicsEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -33,9 +35,7 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     writeIndex = 0;
 
-    // Base rate <-> 2x, then 2x <-> 4x; the wider second stage can afford looser filters.
-    softClip.firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
-    softClip.secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+    softClip.prepare();
     softClipWasOn = false;
 
     clearDetectors();
@@ -93,7 +93,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     block.lookahead = lookaheadSamples (sampleRate, p.lookaheadMs);
 
     const float makeupDb = computeMakeupDb (p);
-    block.makeupGain = makeupDb > -100.0f ? std::pow (10.0f, makeupDb * 0.05f) : 0.0f;
+    block.makeupGain = BandDetector::gainOf (makeupDb);
 
     const float attack = smoothingCoefficient (p.attackMs, sampleRate);
     const float release = smoothingCoefficient (p.releaseMs, sampleRate);
@@ -115,21 +115,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     float* const dry0 = dryBuffer.getWritePointer (0);
     float* const dry1 = dryBuffer.getWritePointer (1);
 
-    // One sample loop for each combination of the per-block switches, so none of them is
-    // tested per sample.
-    using SampleLoop = void (DynamicsEngine::*) (float*, float*, float*, float*, int, const BlockSettings&,
-                                                 InputMeasurements&) noexcept;
-    static constexpr SampleLoop sampleLoops[16] = {
-        &DynamicsEngine::processSamples<false, false, false, false>, &DynamicsEngine::processSamples<false, false, false, true>,
-        &DynamicsEngine::processSamples<false, false, true, false>,  &DynamicsEngine::processSamples<false, false, true, true>,
-        &DynamicsEngine::processSamples<false, true, false, false>,  &DynamicsEngine::processSamples<false, true, false, true>,
-        &DynamicsEngine::processSamples<false, true, true, false>,   &DynamicsEngine::processSamples<false, true, true, true>,
-        &DynamicsEngine::processSamples<true, false, false, false>,  &DynamicsEngine::processSamples<true, false, false, true>,
-        &DynamicsEngine::processSamples<true, false, true, false>,   &DynamicsEngine::processSamples<true, false, true, true>,
-        &DynamicsEngine::processSamples<true, true, false, false>,   &DynamicsEngine::processSamples<true, true, false, true>,
-        &DynamicsEngine::processSamples<true, true, true, false>,    &DynamicsEngine::processSamples<true, true, true, true>,
-    };
-    const SampleLoop sampleLoop = sampleLoops[(stereo ? 8 : 0) + (p.stereoLink ? 4 : 0) + (p.fishy ? 2 : 0) + (sharedSplit ? 1 : 0)];
+    const SampleLoop sampleLoop = sampleLoopFor (stereo, p.stereoLink, p.fishy, sharedSplit);
 
     // Switched off: clear the clipper once, so that switching it on again starts from silence.
     if (! softClipOn && softClipWasOn)
@@ -155,18 +141,20 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
             softClip.process (piece, numChannels);
         }
 
-        // Output meter on the processed signal, then the wet/dry mix, sample by sample.
+        // Output meter on the processed signal, then the wet/dry mix. Two passes: the meter's
+        // running peak and sum go from sample to sample, while the mix links no sample to the
+        // next and so runs four at a time.
         for (int channel = 0; channel < numChannels; ++channel)
         {
             float* const out = buffer.getWritePointer (channel, start);
             const float* const dry = dryBuffer.getReadPointer (channel);
             for (int k = 0; k < length; ++k)
             {
-                const float y = out[k];
-                outputMax = std::max (std::abs (y), outputMax);
-                outputSum += y * y;
-                out[k] = (y - dry[k]) * wet + dry[k];
+                outputMax = std::max (std::abs (out[k]), outputMax);
+                outputSum += out[k] * out[k];
             }
+            for (int k = 0; k < length; ++k)
+                out[k] = (out[k] - dry[k]) * wet + dry[k];
         }
 
         // NaN or infinity in the input (or a finite input so large that the filters overflow)
@@ -290,7 +278,7 @@ namespace
     {
         ChunkLanes targets;
         for (int k = 0; k < n; ++k)
-            targets.set (k, curve (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
+            targets.set (k, curve.onUnlinkedLanes (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
 
         for (int k = 0; k < n; ++k)
             gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
@@ -307,12 +295,12 @@ namespace
     forcedinline Float4 linkedFishyGains (LinkedDetectorPair& detectors, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (bands)));
-        const Float4 targets = curve.onEachLane (levelDb);
+        const Float4 targets = curve.onLinkedBands (levelDb);
         Float4 preDb = levelDb, asked = targets;
         if constexpr (! sharedSplit)
         {
             preDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (delayedBands)));
-            asked = curve.onEachLane (preDb);
+            asked = curve.onLinkedBands (preDb);
         }
 
         if constexpr (corrected)
@@ -331,12 +319,12 @@ namespace
     forcedinline Float4 laneFishyGains (UnlinkedBandDetector& lanes, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = UnlinkedBandDetector::toLaneDb (abs (bands));
-        const Float4 targets = curve (levelDb);
+        const Float4 targets = curve.onUnlinkedLanes (levelDb);
         Float4 preDb = levelDb, asked = targets;
         if constexpr (! sharedSplit)
         {
             preDb = UnlinkedBandDetector::toLaneDb (abs (delayedBands));
-            asked = curve (preDb);
+            asked = curve.onUnlinkedLanes (preDb);
         }
 
         Float4 envelopes;
@@ -351,174 +339,285 @@ namespace
     }
 }
 
-template <bool stereo, bool linked, bool fishy, bool sharedSplit>
-void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
-                                     const BlockSettings& block, InputMeasurements& measured) noexcept
+/** The signal state a piece's sample loop works on, copied out of the engine and handed back
+    at the end (the channel pointers could alias the members, which would force every state
+    value through memory on each sample), with the steps that make up one sample. */
+template <bool stereo, bool sharedSplit>
+struct DynamicsEngine::LoopState
 {
-    // Local copies of the state: the channel pointers could alias the members, which would
-    // force every state value through memory on each sample.
-    CrossoverFilter detectorSplit = detectorCrossover;
-    CrossoverFilter audioSplit = audioCrossover;
-    BandDetector lowDetector = bandDetectors[0];
-    BandDetector highDetector = bandDetectors[1];
-    LinkedDetectorPair linkedPair (lowDetector, highDetector); // FISHY runs both bands at once
-    UnlinkedBandDetector lanes = unlinkedDetector;
-    InputMeasurements m = measured;
-    int write = writeIndex;
+    LoopState (DynamicsEngine& engine, float* channel0, float* channel1, float* dryOut0, float* dryOut1,
+               const BlockSettings& block, const InputMeasurements& measured) noexcept
+        : detectorSplit (engine.detectorCrossover),
+          audioSplit (engine.audioCrossover),
+          lowDetector (engine.bandDetectors[0]),
+          highDetector (engine.bandDetectors[1]),
+          linkedPair (lowDetector, highDetector),
+          lanes (engine.unlinkedDetector),
+          m (measured),
+          write (engine.writeIndex),
+          curve (block.curve),
+          ch0 (channel0),
+          ch1 (channel1),
+          dry0 (dryOut0),
+          dry1 (dryOut1),
+          line0 (engine.lookaheadLines[0]),
+          line1 (engine.lookaheadLines[stereo ? 1 : 0]),
+          lookahead (block.lookahead),
+          lowWeight (block.lowWeight),
+          highWeight (block.highWeight),
+          makeup (block.makeupGain)
+    {
+    }
 
-    const GainCurve curve = block.curve;
-    float* const line0 = lookaheadLines[0];
-    float* const line1 = lookaheadLines[stereo ? 1 : 0];
-    const int lookahead = block.lookahead;
-    const Float4 lowWeight (block.lowWeight);
-    const Float4 highWeight (block.highWeight);
-    const Float4 makeup (block.makeupGain);
+    /** Hands the state back; FISHY linked loops keep their detectors in the pair. */
+    template <bool detectorsInPair>
+    void storeTo (DynamicsEngine& engine, InputMeasurements& measured) const noexcept
+    {
+        engine.detectorCrossover = detectorSplit;
+        engine.audioCrossover = sharedSplit ? detectorSplit : audioSplit;
+        if constexpr (detectorsInPair)
+        {
+            linkedPair.storeTo (engine.bandDetectors[0], engine.bandDetectors[1]);
+        }
+        else
+        {
+            engine.bandDetectors[0] = lowDetector;
+            engine.bandDetectors[1] = highDetector;
+        }
+        engine.unlinkedDetector = lanes;
+        measured = m;
+        engine.writeIndex = write;
+    }
+
+    void startChunk (int start) noexcept
+    {
+        chunkStart = start;
+        in0s = ch0 + start;
+        in1s = ch1 + start;
+    }
+
+    void finishChunk (int n) noexcept { write = (write + n) & lineMask; }
+
+    /** Splits the undelayed input and measures it. */
+    forcedinline void splitInput (int k) noexcept
+    {
+        const float in0 = in0s[k];
+        const float in1 = stereo ? in1s[k] : in0;
+        const Float4 x (in0, in1, in0, in1);
+
+        Float4 low, high;
+        detectorSplit.split (x, low, high);
+        const Float4 b = Float4::lowHalves (low, high);
+        bands.set (k, b);
+
+        m.inputSum += in0 * in0;
+        m.lowSum += lane0 (b) * lane0 (b);
+        m.highSum += lane2 (b) * lane2 (b);
+        if constexpr (stereo)
+        {
+            m.inputSum += in1 * in1;
+            m.lowSum += lane1 (b) * lane1 (b);
+            m.highSum += lane3 (b) * lane3 (b);
+        }
+        m.inputPeaks = max (m.inputPeaks, abs (x));
+        m.bandPeaks = max (m.bandPeaks, abs (b));
+    }
+
+    /** Through the look-ahead line; with no look-ahead the read returns the sample just written. */
+    forcedinline void delayInput (int k) noexcept
+    {
+        const float in0 = in0s[k];
+        line0[(write + k) & lineMask] = in0;
+        if constexpr (stereo)
+            line1[(write + k) & lineMask] = in1s[k];
+
+        if constexpr (! sharedSplit)
+        {
+            const int read = (write + k - lookahead) & lineMask;
+            const float delayed0 = line0[read];
+            const float delayed1 = stereo ? line1[read] : delayed0;
+            Float4 lowDelayed, highDelayed;
+            audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
+            delayed.set (k, Float4::lowHalves (lowDelayed, highDelayed));
+        }
+    }
+
+    /** Band gains, band focus and makeup; the plain band sum is the dry signal. */
+    forcedinline void writeOutput (int k) noexcept
+    {
+        const Float4 lowDelayed = delayedBands()[k].lowHalfTwice();
+        const Float4 highDelayed = delayedBands()[k].highHalfTwice();
+        const Float4 g = gains[k];
+        const Float4 out = (lowDelayed * (g.lowHalfTwice() * lowWeight)
+                            + highDelayed * (g.highHalfTwice() * highWeight)) * makeup;
+        const Float4 dry = highDelayed + lowDelayed;
+
+        in0s[k] = lane0 (out);
+        dry0[chunkStart + k] = lane0 (dry);
+        if constexpr (stereo)
+        {
+            in1s[k] = lane1 (out);
+            dry1[chunkStart + k] = lane1 (dry);
+        }
+    }
+
+    /** The gains of a whole chunk in NORMAL mode, after the split and delay passes. */
+    template <bool linked>
+    void chunkGains (int n) noexcept
+    {
+        if constexpr (linked)
+            linkedGains (lowDetector, highDetector, curve, n, bands, delayedBands(), gains);
+        else
+            laneGains (lanes, curve, n, bands, delayedBands(), gains);
+    }
+
+    /** One sample's gains in FISHY mode, after its split and delay. */
+    template <bool linked, bool corrected>
+    forcedinline void fishyGains (int k) noexcept
+    {
+        if constexpr (linked)
+            gains.set (k, linkedFishyGains<sharedSplit, corrected> (linkedPair, curve, bands[k], delayedBands()[k]));
+        else
+            gains.set (k, laneFishyGains<sharedSplit, corrected> (lanes, curve, bands[k], delayedBands()[k]));
+    }
+
+    /** False only before the first sample after a clear, when a feedback term may be missing. */
+    template <bool linked>
+    bool feedbackTermsValid() const noexcept
+    {
+        return linked ? linkedPair.bothFeedbackTermsValid() : lanes.laneFeedbackValid;
+    }
+
+    /** Without look-ahead (and crossovers in step) the delayed split is the detector's. */
+    const ChunkLanes& delayedBands() const noexcept
+    {
+        if constexpr (sharedSplit)
+            return bands;
+        else
+            return delayed;
+    }
+
+    CrossoverFilter detectorSplit, audioSplit;
+    BandDetector lowDetector, highDetector;
+    LinkedDetectorPair linkedPair; // FISHY runs both linked bands at once
+    UnlinkedBandDetector lanes;
+    InputMeasurements m;
+    int write;
+
+    const GainCurve curve;
+    float* const ch0;
+    float* const ch1;
+    float* const dry0;
+    float* const dry1;
+    float* const line0;
+    float* const line1;
+    const int lookahead;
+    const Float4 lowWeight, highWeight, makeup;
+
+    int chunkStart = 0;
+    float* in0s = nullptr;
+    float* in1s = nullptr;
 
     ChunkLanes bands;   // undelayed bands: low 0, low 1, high 0, high 1
     ChunkLanes delayed; // delayed bands, the same lanes
     ChunkLanes gains;   // gain of each of those lanes
+};
 
-    // Without look-ahead (and crossovers in step) the delayed split is the detector's.
-    const ChunkLanes& delayedBands = sharedSplit ? bands : delayed;
+namespace
+{
+    /** NORMAL mode: passes over the chunk (split and measure, delay and split again, gains,
+        output). */
+    template <bool linked, typename Loop>
+    forcedinline void normalChunk (Loop& s, int n) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            s.splitInput (k);
+        for (int k = 0; k < n; ++k)
+            s.delayInput (k);
+
+        s.template chunkGains<linked> (n);
+
+        for (int k = 0; k < n; ++k)
+            s.writeOutput (k);
+    }
+
+    /** One sample in FISHY mode: its gains, and before them its split and delay unless
+        those ran as passes. */
+    template <bool linked, bool corrected, bool filtersInSampleLoop, typename Loop>
+    forcedinline void fishySample (Loop& s, int k) noexcept
+    {
+        if constexpr (filtersInSampleLoop)
+        {
+            s.splitInput (k);
+            s.delayInput (k);
+        }
+
+        s.template fishyGains<linked, corrected> (k);
+        s.writeOutput (k);
+    }
+
+    /** FISHY mode: sample after sample, each waiting for the previous one's feedback terms. */
+    template <bool linked, typename Loop>
+    forcedinline void fishyChunk (Loop& s, int n) noexcept
+    {
+        // The linked gains call the library for every sample, and each call would push the
+        // filter states out of the registers; there the filters keep passes of their own.
+        constexpr bool filtersInSampleLoop = ! linked;
+        if constexpr (! filtersInSampleLoop)
+        {
+            for (int k = 0; k < n; ++k)
+                s.splitInput (k);
+            for (int k = 0; k < n; ++k)
+                s.delayInput (k);
+        }
+
+        // Only the first sample after a clear can lack a feedback term.
+        int k = 0;
+        if (! s.template feedbackTermsValid<linked>())
+            fishySample<linked, false, filtersInSampleLoop> (s, k++);
+
+        for (; k < n; ++k)
+            fishySample<linked, true, filtersInSampleLoop> (s, k);
+    }
+
+    /** { make (0), make (1), ..., make (count - 1) }, each index as a compile-time constant. */
+    template <typename Make, std::size_t... index>
+    constexpr auto tableOf (Make make, std::index_sequence<index...>) noexcept
+    {
+        return std::array { make (std::integral_constant<std::size_t, index>())... };
+    }
+}
+
+template <bool stereo, bool linked, bool fishy, bool sharedSplit>
+void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
+                                     const BlockSettings& block, InputMeasurements& measured) noexcept
+{
+    LoopState<stereo, sharedSplit> s (*this, ch0, ch1, dry0, dry1, block, measured);
 
     for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkLength)
     {
-        float* const in0s = ch0 + chunkStart;
-        float* const in1s = ch1 + chunkStart;
         const int n = std::min (chunkLength, numSamples - chunkStart);
+        s.startChunk (chunkStart);
 
-        // Split the undelayed input and measure it.
-        const auto splitInput = [&] (int k) noexcept
-        {
-            const float in0 = in0s[k];
-            const float in1 = stereo ? in1s[k] : in0;
-            const Float4 x (in0, in1, in0, in1);
-
-            Float4 low, high;
-            detectorSplit.split (x, low, high);
-            const Float4 b = Float4::lowHalves (low, high);
-            bands.set (k, b);
-
-            m.inputSum += in0 * in0;
-            m.lowSum += lane0 (b) * lane0 (b);
-            m.highSum += lane2 (b) * lane2 (b);
-            if constexpr (stereo)
-            {
-                m.inputSum += in1 * in1;
-                m.lowSum += lane1 (b) * lane1 (b);
-                m.highSum += lane3 (b) * lane3 (b);
-            }
-            m.inputPeaks = max (m.inputPeaks, abs (x));
-            m.bandPeaks = max (m.bandPeaks, abs (b));
-        };
-
-        // Through the look-ahead line; with no look-ahead the read returns the sample just written.
-        const auto delayInput = [&] (int k) noexcept
-        {
-            const float in0 = in0s[k];
-            line0[(write + k) & lineMask] = in0;
-            if constexpr (stereo)
-                line1[(write + k) & lineMask] = in1s[k];
-
-            if constexpr (! sharedSplit)
-            {
-                const int read = (write + k - lookahead) & lineMask;
-                const float delayed0 = line0[read];
-                const float delayed1 = stereo ? line1[read] : delayed0;
-                Float4 lowDelayed, highDelayed;
-                audioSplit.split (Float4 (delayed0, delayed1, delayed0, delayed1), lowDelayed, highDelayed);
-                delayed.set (k, Float4::lowHalves (lowDelayed, highDelayed));
-            }
-        };
-
-        // Band gains, band focus and makeup; the plain band sum is the dry signal.
-        const auto writeOutput = [&] (int k) noexcept
-        {
-            const Float4 lowDelayed = delayedBands[k].lowHalfTwice();
-            const Float4 highDelayed = delayedBands[k].highHalfTwice();
-            const Float4 g = gains[k];
-            const Float4 out = (lowDelayed * (g.lowHalfTwice() * lowWeight)
-                                + highDelayed * (g.highHalfTwice() * highWeight)) * makeup;
-            const Float4 dry = highDelayed + lowDelayed;
-
-            in0s[k] = lane0 (out);
-            dry0[chunkStart + k] = lane0 (dry);
-            if constexpr (stereo)
-            {
-                in1s[k] = lane1 (out);
-                dry1[chunkStart + k] = lane1 (dry);
-            }
-        };
-
-        if constexpr (! fishy)
-        {
-            for (int k = 0; k < n; ++k)
-                splitInput (k);
-            for (int k = 0; k < n; ++k)
-                delayInput (k);
-
-            if constexpr (linked)
-                linkedGains (lowDetector, highDetector, curve, n, bands, delayedBands, gains);
-            else
-                laneGains (lanes, curve, n, bands, delayedBands, gains);
-
-            for (int k = 0; k < n; ++k)
-                writeOutput (k);
-        }
+        if constexpr (fishy)
+            fishyChunk<linked> (s, n);
         else
-        {
-            // The linked gains call the library for every sample, and each call would push the
-            // filter states out of the registers; there the filters keep passes of their own.
-            constexpr bool filtersInSampleLoop = ! linked;
-            if constexpr (! filtersInSampleLoop)
-            {
-                for (int k = 0; k < n; ++k)
-                    splitInput (k);
-                for (int k = 0; k < n; ++k)
-                    delayInput (k);
-            }
+            normalChunk<linked> (s, n);
 
-            const auto fishySample = [&] (int k, auto correctedType) noexcept
-            {
-                constexpr bool corrected = decltype (correctedType)::value;
-                if constexpr (filtersInSampleLoop)
-                {
-                    splitInput (k);
-                    delayInput (k);
-                }
-
-                if constexpr (linked)
-                    gains.set (k, linkedFishyGains<sharedSplit, corrected> (linkedPair, curve, bands[k], delayedBands[k]));
-                else
-                    gains.set (k, laneFishyGains<sharedSplit, corrected> (lanes, curve, bands[k], delayedBands[k]));
-
-                writeOutput (k);
-            };
-
-            // Only the first sample after a clear can lack a feedback term.
-            int k = 0;
-            if (! (linked ? linkedPair.bothFeedbackTermsValid() : lanes.laneFeedbackValid))
-                fishySample (k++, std::false_type());
-
-            for (; k < n; ++k)
-                fishySample (k, std::true_type());
-        }
-
-        write = (write + n) & lineMask;
+        s.finishChunk (n);
     }
 
-    detectorCrossover = detectorSplit;
-    audioCrossover = sharedSplit ? detectorSplit : audioSplit;
-    if constexpr (linked && fishy)
+    s.template storeTo<linked && fishy> (*this, measured);
+}
+
+DynamicsEngine::SampleLoop DynamicsEngine::sampleLoopFor (bool stereo, bool linked, bool fishy, bool sharedSplit) noexcept
+{
+    // Entry i is built for the switches in the bits of i: stereo 8, linked 4, fishy 2, shared split 1.
+    static constexpr auto sampleLoops = tableOf ([] (auto index) -> SampleLoop
     {
-        linkedPair.storeTo (bandDetectors[0], bandDetectors[1]);
-    }
-    else
-    {
-        bandDetectors[0] = lowDetector;
-        bandDetectors[1] = highDetector;
-    }
-    unlinkedDetector = lanes;
-    measured = m;
-    writeIndex = write;
+        constexpr std::size_t bits = decltype (index)::value;
+        return &DynamicsEngine::processSamples<(bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0>;
+    }, std::make_index_sequence<16>());
+
+    return sampleLoops[(stereo ? 8u : 0u) + (linked ? 4u : 0u) + (fishy ? 2u : 0u) + (sharedSplit ? 1u : 0u)];
 }

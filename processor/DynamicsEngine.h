@@ -6,6 +6,7 @@
 #include "CrossoverFilter.h"
 #include "GainComputer.h"
 #include "SoftClipOversampler.h"
+#include "VectorBandDetectors.h"
 
 /** The effect's signal path. Per sample it splits the undelayed input into two bands for
     detection, writes the input into the look-ahead line, computes the band gains, reads
@@ -52,6 +53,11 @@ public:
 
     static constexpr int lookaheadLineLength = 4096;
 
+    // The lines wrap with a mask, and the longest look-ahead must stay short of the sample
+    // just written (a delay of the full length would read that sample back).
+    static_assert (juce::isPowerOfTwo (lookaheadLineLength) && lookaheadLineLength > maxLookaheadSamples,
+                   "the look-ahead line must be a power of two longer than the longest look-ahead");
+
 private:
     // Values that stay the same for every sample of a block.
     struct BlockSettings
@@ -72,9 +78,21 @@ private:
         Float4 bandPeaks;  // |low 0|, |low 1|, |high 0|, |high 1|
     };
 
+    // The sample loop is built once for every combination of the per-block switches, so
+    // none of them is tested per sample.
     template <bool stereo, bool linked, bool fishy, bool sharedSplit>
     void processSamples (float* ch0, float* ch1, float* dry0, float* dry1, int numSamples,
                          const BlockSettings& block, InputMeasurements& measured) noexcept;
+
+    using SampleLoop = void (DynamicsEngine::*) (float*, float*, float*, float*, int, const BlockSettings&,
+                                                 InputMeasurements&) noexcept;
+
+    /** The build of processSamples for a block's switches. */
+    static SampleLoop sampleLoopFor (bool stereo, bool linked, bool fishy, bool sharedSplit) noexcept;
+
+    /** A piece's working copy of the signal state, with the steps of one sample on it. */
+    template <bool stereo, bool sharedSplit>
+    struct LoopState;
 
     void clearDetectors() noexcept;
     bool signalStateIsFinite (bool softClipOn) const noexcept;

@@ -12,7 +12,7 @@ float computeGainChangeDb (float inputDb, const DynamicsParams& p) noexcept
 
 Float4 computeGainChangeDbLanes (Float4 inputDb, const DynamicsParams& p) noexcept
 {
-    return GainCurve (p) (inputDb);
+    return GainCurve (p).onUnlinkedLanes (inputDb);
 }
 
 float computeMakeupDb (const DynamicsParams& p) noexcept

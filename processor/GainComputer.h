@@ -47,13 +47,24 @@ public:
         since which one applies changes from sample to sample; the values are the same. */
     float operator() (float inputDb) const noexcept
     {
-        return _mm_cvtss_f32 (onEachLane (Float4 (inputDb)).v);
+        return _mm_cvtss_f32 (onLinkedBands (Float4 (inputDb)).v);
     }
 
-    /** The one-level arithmetic above on every lane: its knee divides by twice the knee
-        width, where the four-lane form below multiplies by the reciprocal. The stereo-linked
-        detectors evaluate both bands with it at once. */
-    Float4 onEachLane (Float4 inputDb) const noexcept
+    /** The one-level arithmetic above on every lane. The stereo-linked detectors evaluate
+        both bands with it at once. */
+    Float4 onLinkedBands (Float4 inputDb) const noexcept { return onLanes<Arithmetic::oneLevel> (inputDb); }
+
+    /** Four levels at once, for the unlinked lanes (and computeGainChangeDbLanes). */
+    Float4 onUnlinkedLanes (Float4 inputDb) const noexcept { return onLanes<Arithmetic::unlinkedLanes> (inputDb); }
+
+private:
+    // The two forms differ in two details the results depend on. The one-level form divides
+    // by twice the knee width and, without a knee, lets a NaN level through as std::max
+    // (over, 0) does; the unlinked lanes multiply by the reciprocal and turn a NaN into 0.
+    enum class Arithmetic { oneLevel, unlinkedLanes };
+
+    template <Arithmetic arithmetic>
+    Float4 onLanes (Float4 inputDb) const noexcept
     {
         const Float4 threshold (thresholdDb);
         const Float4 over = actsAboveThreshold ? inputDb - threshold : threshold - inputDb;
@@ -62,12 +73,20 @@ public:
         Float4 y;
         if (halfKnee <= 0.0f)
         {
-            y = max (zero, over); // max (over, 0): over unless it is below 0
+            if constexpr (arithmetic == Arithmetic::oneLevel)
+                y = max (zero, over); // max gives its second operand when one is NaN
+            else
+                y = max (over, zero);
         }
         else
         {
             const Float4 half (halfKnee);
-            const Float4 inKnee = (over + half) * (over + half) / Float4 (2.0f * kneeDb);
+            const Float4 square = (over + half) * (over + half);
+            Float4 inKnee;
+            if constexpr (arithmetic == Arithmetic::oneLevel)
+                inKnee = square / Float4 (2.0f * kneeDb);
+            else
+                inKnee = square * Float4 (kneeScale);
             y = Float4::select (over >= half, over, inKnee);
         }
 
@@ -75,29 +94,6 @@ public:
         return Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain));
     }
 
-    /** Four levels at once; the knee multiplies by the reciprocal of twice its width. */
-    Float4 operator() (Float4 inputDb) const noexcept
-    {
-        const Float4 threshold (thresholdDb);
-        const Float4 over = actsAboveThreshold ? inputDb - threshold : threshold - inputDb;
-        const Float4 zero;
-
-        Float4 y;
-        if (halfKnee <= 0.0f)
-        {
-            y = max (over, zero);
-        }
-        else
-        {
-            const Float4 half (halfKnee);
-            const Float4 inKnee = (over + half) * (over + half) * Float4 (kneeScale);
-            y = Float4::select (over >= half, over, inKnee);
-        }
-
-        return Float4::select (over <= Float4 (-halfKnee), zero, y * Float4 (gain));
-    }
-
-private:
     bool actsAboveThreshold;
     float thresholdDb, kneeDb, halfKnee, kneeScale, gain;
 };
@@ -106,7 +102,7 @@ private:
     dBFS. Negative lowers the level, positive raises it. */
 float computeGainChangeDb (float inputDb, const DynamicsParams& params) noexcept;
 
-/** The same curve on four levels at once, lane by lane. */
+/** The same curve on four levels at once, lane by lane, in the unlinked lanes' arithmetic. */
 Float4 computeGainChangeDbLanes (Float4 inputDb, const DynamicsParams& params) noexcept;
 
 /** Automatic makeup in dB: the curve's value at 0 dBFS, negated, times the clamped share. */

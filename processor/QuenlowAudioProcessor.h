@@ -57,10 +57,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
     DynamicsEngine engine;
-    std::array<LevelMeter, 4> meters; // input, low band, high band, output
-    std::atomic<float> gainChangeDb { 0.0f };
 
-    enum MeterIndex { inputMeter = 0, lowMeter = 1, highMeter = 2, outputMeter = 3 };
+    enum MeterIndex { inputMeter = 0, lowMeter = 1, highMeter = 2, outputMeter = 3, meterCount = 4 };
+    std::array<LevelMeter, meterCount> meters; // indexed by MeterIndex
+    std::atomic<float> gainChangeDb { 0.0f };
 
 private:
     float rawValue (const char* parameterId) const noexcept;

@@ -113,6 +113,12 @@ bool HalfbandStage::stateIsFinite() const noexcept
     return allFinite (probe);
 }
 
+void SoftClipOversampler::prepare()
+{
+    firstStage.prepare (firstStageDesign);
+    secondStage.prepare (secondStageDesign);
+}
+
 void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     const int numSamples = buffer.getNumSamples();

@@ -41,6 +41,14 @@ struct PairedAllpassChain
     std::vector<Float4> state;        // working copy of the section states while a block runs
 };
 
+/** The half-band designer's arguments for one 2x stage: transition width (normalised to the
+    higher of the stage's two rates) and stop-band level in dB, for the up and the down filter. */
+struct HalfbandDesign
+{
+    float upTransitionWidth, upStopbandDb;
+    float downTransitionWidth, downStopbandDb;
+};
+
 /** One 2x step of the oversampler: a polyphase IIR half-band low-pass for going up and
     another for coming back down. Each filter is two parallel chains of first-order allpass
     sections (in the doubled-rate sense, each section runs once per base-rate sample): the
@@ -52,6 +60,11 @@ struct HalfbandStage
         thread. Widths are normalised to the higher of the stage's two rates. */
     void prepare (float upTransitionWidth, float upStopbandDb,
                   float downTransitionWidth, float downStopbandDb);
+
+    void prepare (const HalfbandDesign& design)
+    {
+        prepare (design.upTransitionWidth, design.upStopbandDb, design.downTransitionWidth, design.downStopbandDb);
+    }
 
     /** Flattens a designed filter into one coefficient list, direct-path sections first.
         The delayed path's leading plain one-sample delay is not a section of its own here:
@@ -113,11 +126,19 @@ inline Float4 softClipShape (Float4 u) noexcept
     the same stages bring it back down. The round trip delays the signal by about 4.4
     samples at low frequencies; nothing here compensates that.
 
-    Design the stages (`firstStage`: base rate <-> 2x, `secondStage`: 2x <-> 4x) with
-    `HalfbandStage::prepare` before the first `process`. */
+    Call `prepare` before the first `process`. */
 class SoftClipOversampler
 {
 public:
+    /** The filters of `firstStage` (base rate <-> 2x) and `secondStage` (2x <-> 4x); the
+        wider second stage can afford looser filters. */
+    static constexpr HalfbandDesign firstStageDesign { 0.05f, -90.0f, 0.06f, -75.0f };
+    static constexpr HalfbandDesign secondStageDesign { 0.1f, -80.0f, 0.12f, -65.0f };
+
+    /** Designs both stages with the designs above and clears their state. Allocates: call
+        it outside the audio thread. */
+    void prepare();
+
     /** Clips the first `numChannels` (1 or 2) channels of the block in place. A mono block
         feeds channel 0 to both channel lanes and writes only channel 0. Allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;

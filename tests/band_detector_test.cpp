@@ -1,4 +1,5 @@
 #include "processor/BandDetector.h"
+#include "processor/VectorBandDetectors.h"
 
 #include <gtest/gtest.h>
 

@@ -736,12 +736,11 @@ TEST (Engine, EveryModeGivesTheOneSampleAtATimeArithmeticExactly)
 
 namespace
 {
-    /** A clipper designed as the engine designs its own, starting from silence. */
+    /** A clipper prepared as the engine prepares its own, starting from silence. */
     std::unique_ptr<SoftClipOversampler> freshClipper()
     {
         auto clipper = std::make_unique<SoftClipOversampler>();
-        clipper->firstStage.prepare (0.05f, -90.0f, 0.06f, -75.0f);
-        clipper->secondStage.prepare (0.1f, -80.0f, 0.12f, -65.0f);
+        clipper->prepare();
         return clipper;
     }
 }

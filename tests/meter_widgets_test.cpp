@@ -44,7 +44,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
 
     for (int scale : { 1, 2 })
     {
-        QuenlowVuMeter meter (processor, 2, cyan, "HIGH");
+        QuenlowVuMeter meter (processor, QuenlowAudioProcessor::highMeter, cyan, "HIGH");
         meter.setSize (52 * scale, 248 * scale);
         const float cx = 26.0f * (float) scale;
         const float b = (float) meter.getHeight() - 56.0f;  // bar height
@@ -52,7 +52,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
 
         for (const auto& c : cases)
         {
-            setLevel (2, c.levelDb, -100.0f);
+            setLevel (QuenlowAudioProcessor::highMeter, c.levelDb, -100.0f);
             const auto r = render (meter, panelBackground, 4,
                                    "vu_meter_" + juce::String (scale) + "x_level_" + juce::String (c.levelDb));
 
@@ -74,7 +74,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
 
 TEST_F (MeterWidgets, PeakLineTurnsFromWhiteTowardsRedNearFullScale)
 {
-    QuenlowVuMeter meter (processor, 0, amber, "DRY");
+    QuenlowVuMeter meter (processor, QuenlowAudioProcessor::inputMeter, amber, "DRY");
     meter.setSize (52, 248);
     const float b = 192.0f;
 
@@ -93,7 +93,7 @@ TEST_F (MeterWidgets, PeakLineTurnsFromWhiteTowardsRedNearFullScale)
 
     for (const auto& c : cases)
     {
-        setLevel (0, -100.0f, c.peakDb);
+        setLevel (QuenlowAudioProcessor::inputMeter, -100.0f, c.peakDb);
         const auto r = render (meter, panelBackground, 4, "vu_meter_peak_" + juce::String (c.peakDb));
         const float row = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (c.peakDb + 60.0f) / 66.0f);
         const auto pixel = r.at (31.0f, row);
@@ -210,9 +210,9 @@ TEST_F (MeterWidgets, GlowFollowsTheReadingInHeightStrengthAndColourAndSparesThe
 
     for (const auto& c : cases)
     {
-        processor.meters[1].levelDb.store (c.reading);
+        processor.meters[QuenlowAudioProcessor::lowMeter].levelDb.store (c.reading);
         processor.gainChangeDb.store (c.reading);
-        QuenlowMeterBloom bloom (processor, c.kind, 1, c.constructed);
+        QuenlowMeterBloom bloom (processor, c.kind, QuenlowAudioProcessor::lowMeter, c.constructed);
         bloom.setSize ((int) bloomWidth, (int) bloomHeight);
         const auto r = render (bloom, juce::Colours::transparentBlack, 0,
                                "bloom_kind" + juce::String (c.kind) + "_" + juce::String (c.reading));
@@ -249,11 +249,11 @@ TEST_F (MeterWidgets, GlowFollowsTheReadingInHeightStrengthAndColourAndSparesThe
 
 TEST_F (MeterWidgets, GlowDrawsNothingWithoutAReading)
 {
-    processor.meters[0].levelDb.store (-100.0f);
+    processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.store (-100.0f);
     processor.gainChangeDb.store (0.0f);
     for (int kind : { 0, 1 })
     {
-        QuenlowMeterBloom bloom (processor, kind, 0, amber);
+        QuenlowMeterBloom bloom (processor, kind, QuenlowAudioProcessor::inputMeter, amber);
         bloom.setSize (100, 296);
         const auto r = render (bloom, juce::Colours::transparentBlack, 0, "bloom_silent_kind" + juce::String (kind));
         for (int y = 0; y < 296; ++y)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -14,20 +15,12 @@ namespace
         int upDirect, upDelayed, downDirect, downDelayed;
     };
 
-    // The clipper's two stages as the engine designs them, with the section counts the
+    // The designer arguments of the clipper's two stages, with the section counts the
     // half-band designer yields for them (filter orders 15 and 13, then 11 and 9).
     const StageDesign stageDesigns[] = {
         { "first stage", 0.05f, -90.0f, 0.06f, -75.0f, 4, 3, 3, 3 },
         { "second stage", 0.1f, -80.0f, 0.12f, -65.0f, 3, 2, 2, 2 },
     };
-
-    void prepareAsEngineDoes (SoftClipOversampler& clipper)
-    {
-        const auto& first = stageDesigns[0];
-        const auto& second = stageDesigns[1];
-        clipper.firstStage.prepare (first.upWidth, first.upStopbandDb, first.downWidth, first.downStopbandDb);
-        clipper.secondStage.prepare (second.upWidth, second.upStopbandDb, second.downWidth, second.downStopbandDb);
-    }
 
     /** The curve written out in double precision: clamp to +-16, then
         x (c0 + c0 |x| + c2 x^2 + c3 |x|^3) / (d0 + (|x| + e x^2)(d0 + x^2)). */
@@ -58,7 +51,7 @@ namespace
     std::vector<float> clipMono (const std::vector<float>& input)
     {
         SoftClipOversampler clipper;
-        prepareAsEngineDoes (clipper);
+        clipper.prepare();
         juce::AudioBuffer<float> buffer (1, (int) input.size());
         std::copy (input.begin(), input.end(), buffer.getWritePointer (0));
         clipper.process (buffer, 1);
@@ -98,10 +91,22 @@ TEST (SoftClip, HalfbandDesignsHaveTheExpectedDirectAndDelayedSections)
 {
     using Design = juce::dsp::FilterDesign<float>;
 
-    for (const auto& d : stageDesigns)
+    SoftClipOversampler clipper;
+    clipper.prepare();
+    const HalfbandStage* const preparedStages[] = { &clipper.firstStage, &clipper.secondStage };
+
+    for (size_t index = 0; index < std::size (stageDesigns); ++index)
     {
+        const auto& d = stageDesigns[index];
+        const HalfbandStage& prepared = *preparedStages[index];
         HalfbandStage stage;
         stage.prepare (d.upWidth, d.upStopbandDb, d.downWidth, d.downStopbandDb);
+
+        // The clipper's own preparation designs its stages with these arguments.
+        EXPECT_EQ (prepared.upCoefficients, stage.upCoefficients) << d.name;
+        EXPECT_EQ (prepared.downCoefficients, stage.downCoefficients) << d.name;
+        EXPECT_EQ (prepared.upDirectCount, stage.upDirectCount) << d.name;
+        EXPECT_EQ (prepared.downDirectCount, stage.downDirectCount) << d.name;
 
         EXPECT_EQ (stage.upDirectCount, d.upDirect) << d.name;
         EXPECT_EQ ((int) stage.upCoefficients.size() - stage.upDirectCount, d.upDelayed) << d.name;
@@ -173,19 +178,19 @@ TEST (SoftClip, ResetOrNewDesignReturnsToTheFreshFilterState)
     const auto input = stereoNoise (700, 3.0f, 7);
 
     SoftClipOversampler fresh;
-    prepareAsEngineDoes (fresh);
+    fresh.prepare();
     auto expected = input;
     fresh.process (expected, 2);
 
     for (bool redesign : { false, true })
     {
         SoftClipOversampler used;
-        prepareAsEngineDoes (used);
+        used.prepare();
         auto history = stereoNoise (300, 2.0f, 11);
         used.process (history, 2);
 
         if (redesign)
-            prepareAsEngineDoes (used);
+            used.prepare();
         else
             used.reset();
 
@@ -209,7 +214,7 @@ TEST (SoftClip, ChannelsStayApartAndMonoWritesOnlyChannelZero)
     const auto input = stereoNoise (600, 2.5f, 3);
 
     SoftClipOversampler stereo;
-    prepareAsEngineDoes (stereo);
+    stereo.prepare();
     auto stereoOutput = input;
     stereo.process (stereoOutput, 2);
 
@@ -222,7 +227,7 @@ TEST (SoftClip, ChannelsStayApartAndMonoWritesOnlyChannelZero)
     }
 
     SoftClipOversampler mono;
-    prepareAsEngineDoes (mono);
+    mono.prepare();
     auto monoOutput = input;
     mono.process (monoOutput, 1);
 
@@ -318,7 +323,7 @@ TEST (SoftClip, BlocksComeOutAsThePlainPerChannelArithmetic)
     for (int channels : { 2, 1 })
     {
         SoftClipOversampler clipper;
-        prepareAsEngineDoes (clipper);
+        clipper.prepare();
         auto output = input;
         int start = 0;
         for (int length : blockLengths)

@@ -200,8 +200,8 @@ TEST_F (TransferDisplay, ThresholdMarkerIsDashedInPixelSteps)
 
 TEST_F (TransferDisplay, LiveDotsSitOnTheCurveInTheirBandColours)
 {
-    processor.meters[1].levelDb.store (-30.0f); // low band
-    processor.meters[2].levelDb.store (-6.0f);  // high band
+    processor.meters[QuenlowAudioProcessor::lowMeter].levelDb.store (-30.0f);
+    processor.meters[QuenlowAudioProcessor::highMeter].levelDb.store (-6.0f);
     QuenlowTransferDisplay display (processor);
     display.setSize (240, 248);
     display.updateDisplay (juce::Time::getMillisecondCounterHiRes()); // a tick: each hold marker sits under its dot, as on the panel
