@@ -4,8 +4,10 @@
 
 #include "support/PresetTestSupport.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 #include <future>
 
@@ -17,10 +19,12 @@ namespace
 
     const char* const presetText = "<Quenlow><PARAM id=\"ratio\" value=\"7.0\"/></Quenlow>";
 
+   #if ! JUCE_WINDOWS
     void makeLink (const juce::String& target, const juce::File& link)
     {
         ASSERT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
     }
+   #endif
 
     /** Runs `work` on its own thread and waits at most `seconds` for it: a listing or a load
         that never returns fails the test instead of hanging the run. The thread is left
@@ -44,6 +48,8 @@ namespace
     }
 }
 
+// Symbolic links and FIFOs as a user on Linux makes them.
+#if ! JUCE_WINDOWS
 TEST_F (PresetFolderEntries, HostileEntriesNeitherHangNorShowAndEveryListedNameLoads)
 {
     QuenlowAudioProcessor processor;
@@ -104,6 +110,8 @@ TEST_F (PresetFolderEntries, HostileEntriesNeitherHangNorShowAndEveryListedNameL
     }
 }
 
+#endif
+
 TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
 {
     QuenlowAudioProcessor processor;
@@ -133,8 +141,10 @@ TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
         { "sub-folder added",  [&] { folder.getChildFile ("Bank").createDirectory(); },                                              { "Keep" } },
         { "file in sub-folder", [&] { writeTextFile (folder.getChildFile ("Bank/Deep.xml"), presetText); },                          { "Bank/Deep", "Keep" } },
         { "sub-folder renamed", [&] { folder.getChildFile ("Bank").moveFileTo (folder.getChildFile ("Vault")); },                    { "Keep", "Vault/Deep" } },
+       #if ! JUCE_WINDOWS
         { "file type changed", [&] { folder.getChildFile ("Keep.xml").deleteFile();
                                      ::mkfifo (folder.getChildFile ("Keep.xml").getFullPathName().toRawUTF8(), 0600); },             { "Vault/Deep" } },
+       #endif
     };
 
     for (const auto& change : changes)
