@@ -4,10 +4,12 @@
 
 #include "support/PresetTestSupport.h"
 
+// Linux only: the cases need symbolic links and FIFOs, and folders dated back, which the
+// framework cannot do for a folder on Windows.
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 
@@ -19,12 +21,10 @@ namespace
 
     const char* const presetText = "<Quenlow><PARAM id=\"ratio\" value=\"7.0\"/></Quenlow>";
 
-   #if ! JUCE_WINDOWS
     void makeLink (const juce::String& target, const juce::File& link)
     {
         ASSERT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
     }
-   #endif
 
     /** Runs `work` on its own thread and waits at most `seconds` for it: a listing or a load
         that never returns fails the test instead of hanging the run. The thread is left
@@ -48,8 +48,6 @@ namespace
     }
 }
 
-// Symbolic links and FIFOs as a user on Linux makes them.
-#if ! JUCE_WINDOWS
 TEST_F (PresetFolderEntries, HostileEntriesNeitherHangNorShowAndEveryListedNameLoads)
 {
     QuenlowAudioProcessor processor;
@@ -110,8 +108,6 @@ TEST_F (PresetFolderEntries, HostileEntriesNeitherHangNorShowAndEveryListedNameL
     }
 }
 
-#endif
-
 TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
 {
     QuenlowAudioProcessor processor;
@@ -141,10 +137,8 @@ TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
         { "sub-folder added",  [&] { folder.getChildFile ("Bank").createDirectory(); },                                              { "Keep" } },
         { "file in sub-folder", [&] { writeTextFile (folder.getChildFile ("Bank/Deep.xml"), presetText); },                          { "Bank/Deep", "Keep" } },
         { "sub-folder renamed", [&] { folder.getChildFile ("Bank").moveFileTo (folder.getChildFile ("Vault")); },                    { "Keep", "Vault/Deep" } },
-       #if ! JUCE_WINDOWS
         { "file type changed", [&] { folder.getChildFile ("Keep.xml").deleteFile();
                                      ::mkfifo (folder.getChildFile ("Keep.xml").getFullPathName().toRawUTF8(), 0600); },             { "Vault/Deep" } },
-       #endif
     };
 
     for (const auto& change : changes)
@@ -182,3 +176,5 @@ TEST_F (PresetFolderEntries, AListingIsReusedWhileNoFolderOfTheTreeChanged)
     dateBack (folder.getChildFile ("Sub"), -5);
     EXPECT_TRUE (PresetManager::getAllPresetNames().contains ("Sub/Two"));
 }
+
+#endif
