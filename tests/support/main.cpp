@@ -1,14 +1,31 @@
 // Test entry point: every test process runs with a fresh, empty HOME, so the application-data
 // folder (presets, settings) is a temporary one, removed again at exit, and no editor's
-// update check leaves the machine.
+// update check leaves the machine. Every test runs with the framework initialised on its thread.
 
 #include "editor/UpdateCheck.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+namespace
+{
+    /** A host has its message thread running before it creates a plug-in, and processors and
+        editors start timers and post updates from their constructors. Each test therefore runs
+        with the framework initialised on its own thread, which becomes the message thread, and
+        shut down after it (tests that open their own initialiser just nest inside this one). */
+    class FrameworkForEachTest : public ::testing::EmptyTestEventListener
+    {
+        void OnTestStart (const ::testing::TestInfo&) override { framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void OnTestEnd (const ::testing::TestInfo&) override { framework.reset(); }
+
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    };
+}
 
 int main (int argc, char** argv)
 {
@@ -26,6 +43,7 @@ int main (int argc, char** argv)
     useUpdateEndpointForTesting ("http://127.0.0.1:9/quenlow/latest_version.txt");
 
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new FrameworkForEachTest());
     const int result = RUN_ALL_TESTS();
 
     std::error_code ignored;
