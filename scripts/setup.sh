@@ -57,6 +57,7 @@ case "$mode" in
         configure_and_build Release
         cd "$build"
         ctest --output-on-failure --parallel "$jobs"
+        "$root/scripts/check-sanitizers.sh"
         ;;
     *)
         echo "usage: $0 run|test" >&2

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The whole test suite in two more configurations, each in a build folder of its own beside the
+# Release one (build/ -> build-debug-asan/, build-tsan/):
+#
+#   debug-asan  Debug (the framework's assertions on) with AddressSanitizer and
+#               UndefinedBehaviorSanitizer: every CTest case, the host tests on the real bundle
+#               included. Fails on a failing test, on any sanitizer report and on any framework
+#               assertion, except the few listed in allowed_assertions below.
+#   tsan        ThreadSanitizer: the unit tests (CTest label "unit"), which run the panel's
+#               update check, the timers and the tests' own threads. Fails on any report.
+#
+# usage: scripts/check-sanitizers.sh [debug-asan|tsan|all|none]
+# The default is $QUENLOW_CHECKS, or all. scripts/setup.sh test runs it after the Release suite
+# (QUENLOW_CHECKS=none skips it there); it expects the packages that setup.sh installs.
+# QUENLOW_JOBS sets the build's parallel jobs (default: all cores).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_base="${QUENLOW_BUILD_DIR:-$root/build}"
+jobs="${QUENLOW_JOBS:-$(nproc)}"
+
+# Framework assertions that no code of this project causes, with the reason.
+allowed_assertions=(
+    # The test host's side of the framework: a plug-in without an open editor has no host run
+    # loop on Linux, so the framework's plug-in wrapper restarts the component (after a latency
+    # change) from its own message thread; the host's side says it can cope.
+    "juce_VST3PluginFormat.cpp:3635"
+)
+
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS [TARGET...]: only what the tests run
+# is built (no benchmarks).
+configure_and_build() {
+    local folder="$1" type="$2" flags="$3"
+    shift 3
+    local launcher=() targets=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" \
+        -DQUENLOW_BUILD_BENCHMARKS=OFF \
+        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+        "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
+        >/dev/null || return 1
+    cmake --build "$folder" --parallel "$jobs" "${targets[@]}" || return 1
+}
+
+# run_suite FOLDER [CTEST_ARGS...]: runs CTest verbosely into FOLDER/check.log, then lists each
+# test whose output holds a sanitizer report or a framework assertion not allowed above.
+run_suite() {
+    local folder="$1"
+    shift
+    local log="$folder/check.log" status=0
+    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V "$@") >"$log" 2>&1 || status=$?
+    grep -E '^[0-9]+% tests passed|tests failed|^[[:space:]]+[0-9]+ - ' "$log" || true
+
+    local allowed
+    allowed="$(printf '%s\n' "${allowed_assertions[@]}")"
+    # With -V, CTest puts "N: " before each output line of test number N.
+    local findings
+    findings="$(awk -v allowed="$allowed" '
+        BEGIN { n = split (allowed, list, "\n"); for (i = 1; i <= n; ++i) ok[list[i]] = 1 }
+        match ($0, /^ *Start +[0-9]+: /) { id = $0; sub (/^ *Start +/, "", id); split (id, p, ": "); name[p[1]] = p[2] }
+        match ($0, /^[0-9]+: /) {
+            id = substr ($0, 1, RLENGTH - 2); text = substr ($0, RLENGTH + 1)
+            if (text ~ /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:/) {
+                what = text; sub (/^.*(ERROR|WARNING): /, "", what); sub (/^.*runtime error:/, "runtime error:", what)
+                hit[id] = hit[id] "\n    " what
+            }
+            rest = text
+            while (match (rest, /JUCE Assertion failure in [^ ]+:[0-9]+/)) {
+                where = substr (rest, RSTART + 26, RLENGTH - 26); rest = substr (rest, RSTART + RLENGTH)
+                if (! (where in ok) && ! seen[id, where]++) hit[id] = hit[id] "\n    assertion in " where
+            }
+        }
+        END { for (id in hit) print "  " (id in name ? name[id] : "test " id) ":" hit[id] }' "$log")"
+
+    if [ -n "$findings" ]; then
+        echo "Reports and assertions (full output in $log):"
+        echo "$findings"
+        status=1
+    fi
+    return "$status"
+}
+
+check_debug_asan() {
+    local folder="$build_base-debug-asan"
+    configure_and_build "$folder" Debug \
+        "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer" || return 1
+    run_suite "$folder"
+}
+
+check_tsan() {
+    local folder="$build_base-tsan"
+    configure_and_build "$folder" Release "-fsanitize=thread -g1" quenlow_tests || return 1
+    run_suite "$folder" -L '^unit$'
+}
+
+mode="${1:-${QUENLOW_CHECKS:-all}}"
+case "$mode" in
+    debug-asan) check_debug_asan ;;
+    tsan) check_tsan ;;
+    all)
+        status=0
+        check_debug_asan || status=1
+        check_tsan || status=1
+        exit "$status"
+        ;;
+    none) ;;
+    *)
+        echo "usage: $0 [debug-asan|tsan|all|none]" >&2
+        exit 2
+        ;;
+esac
