@@ -6,8 +6,9 @@
 #               UndefinedBehaviorSanitizer: every CTest case, the host tests on the real bundle
 #               included. Fails on a failing test, on any sanitizer report and on any framework
 #               assertion, except the few listed in allowed_assertions below.
-#   tsan        ThreadSanitizer: the unit tests (CTest label "unit"), which run the panel's
-#               update check, the timers and the tests' own threads. Fails on any report.
+#   tsan        ThreadSanitizer: every CTest case again (the panel's update check, timers, the
+#               tests' own threads, and in the host tests the plug-in's own message thread beside
+#               the host's). Fails on a failing test and on any report.
 #
 # usage: scripts/check-sanitizers.sh [debug-asan|tsan|all|none]
 # The default is $QUENLOW_CHECKS, or all. scripts/setup.sh test runs it after the Release suite
@@ -33,20 +34,17 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TS
 # Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
-# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS [TARGET...]: only what the tests run
-# is built (no benchmarks).
+# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS: builds what the tests run (no benchmarks).
 configure_and_build() {
     local folder="$1" type="$2" flags="$3"
-    shift 3
-    local launcher=() targets=()
+    local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    for t in "$@"; do targets+=(--target "$t"); done
     cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" \
         -DQUENLOW_BUILD_BENCHMARKS=OFF \
         "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
         "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
         >/dev/null || return 1
-    cmake --build "$folder" --parallel "$jobs" "${targets[@]}" || return 1
+    cmake --build "$folder" --parallel "$jobs" || return 1
 }
 
 # run_suite FOLDER [CTEST_ARGS...]: runs CTest verbosely into FOLDER/check.log, then lists each
@@ -87,17 +85,24 @@ run_suite() {
     return "$status"
 }
 
+# check NAME BUILD_TYPE SANITIZER_FLAGS: builds in the folder build-NAME and runs the suite there.
+check() {
+    local name="$1" folder="$build_base-$1" start=$SECONDS status=0
+    echo "== $name: build"
+    configure_and_build "$folder" "$2" "$3" || return 1
+    local built=$SECONDS
+    echo "== $name: tests"
+    run_suite "$folder" || status=1
+    echo "== $name: built in $((built - start)) s, tested in $((SECONDS - built)) s"
+    return "$status"
+}
+
 check_debug_asan() {
-    local folder="$build_base-debug-asan"
-    configure_and_build "$folder" Debug \
-        "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer" || return 1
-    run_suite "$folder"
+    check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
 check_tsan() {
-    local folder="$build_base-tsan"
-    configure_and_build "$folder" Release "-fsanitize=thread -g1" quenlow_tests || return 1
-    run_suite "$folder" -L '^unit$'
+    check tsan Release "-fsanitize=thread -g1"
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"
