@@ -47,24 +47,27 @@ configure_and_build() {
     cmake --build "$folder" --parallel "$jobs" || return 1
 }
 
-# run_suite FOLDER [CTEST_ARGS...]: runs CTest verbosely into FOLDER/check.log, then lists each
-# test whose output holds a sanitizer report or a framework assertion not allowed above.
+# run_suite FOLDER: runs CTest verbosely into FOLDER/check.log, then shows each test that failed
+# or whose output holds a sanitizer report or a framework assertion not allowed above, with
+# the start of its output.
 run_suite() {
-    local folder="$1"
-    shift
-    local log="$folder/check.log" status=0
-    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V "$@") >"$log" 2>&1 || status=$?
+    local folder="$1" status=0
+    local log="$folder/check.log"
+    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V) >"$log" 2>&1 || status=$?
     grep -E '^[0-9]+% tests passed|tests failed|^[[:space:]]+[0-9]+ - ' "$log" || true
 
-    local allowed
+    local allowed findings
     allowed="$(printf '%s\n' "${allowed_assertions[@]}")"
     # With -V, CTest puts "N: " before each output line of test number N.
-    local findings
     findings="$(awk -v allowed="$allowed" '
         BEGIN { n = split (allowed, list, "\n"); for (i = 1; i <= n; ++i) ok[list[i]] = 1 }
-        match ($0, /^ *Start +[0-9]+: /) { id = $0; sub (/^ *Start +/, "", id); split (id, p, ": "); name[p[1]] = p[2] }
+        /^ *Start +[0-9]+: / { id = $0; sub (/^ *Start +/, "", id); split (id, p, ": "); name[p[1]] = p[2]; next }
+        /Test +#[0-9]+: / && ! / Passed / { id = $0; sub (/^.*Test +#/, "", id); sub (/:.*$/, "", id); failed[id] = 1; next }
         match ($0, /^[0-9]+: /) {
             id = substr ($0, 1, RLENGTH - 2); text = substr ($0, RLENGTH + 1)
+            if (text == previous[id]) { if (! repeats[id]++) output[id] = output[id] " (repeated)" }
+            else if (lines[id]++ < 150) { output[id] = output[id] "\n      " text; repeats[id] = 0 }
+            previous[id] = text
             if (text ~ /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:/) {
                 what = text; sub (/^.*(ERROR|WARNING): /, "", what); sub (/^.*runtime error:/, "runtime error:", what)
                 hit[id] = hit[id] "\n    " what
@@ -75,10 +78,13 @@ run_suite() {
                 if (! (where in ok) && ! seen[id, where]++) hit[id] = hit[id] "\n    assertion in " where
             }
         }
-        END { for (id in hit) print "  " (id in name ? name[id] : "test " id) ":" hit[id] }' "$log")"
+        END {
+            for (id in failed) if (! (id in hit)) hit[id] = "\n    failed"
+            for (id in hit) print "  " (id in name ? name[id] : "test " id) ":" hit[id] "\n    output:" output[id]
+        }' "$log")"
 
     if [ -n "$findings" ]; then
-        echo "Reports and assertions (full output in $log):"
+        echo "Failed tests, reports and assertions (full output in $log):"
         echo "$findings"
         status=1
     fi
