@@ -10,6 +10,8 @@ mode="${1:-test}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUENLOW_BUILD_DIR:-$root/build}"
 jobs="$(nproc)"
+# Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 packages=(
     build-essential cmake pkg-config ccache patch
@@ -58,6 +60,8 @@ case "$mode" in
     test)
         configure_and_build Release
         (cd "$build" && ctest --output-on-failure --parallel "$jobs")
+        # Then the suite under the sanitizers and with the framework's Debug assertions on.
+        QUENLOW_JOBS="$jobs" "$root/scripts/check-sanitizers.sh"
         # Then the Windows build and its checks under Wine, which compare its renders with the
         # ones just made here; QUENLOW_SKIP_WINDOWS=1 leaves them out of a quick local run.
         if [ "${QUENLOW_SKIP_WINDOWS:-0}" != 1 ]; then

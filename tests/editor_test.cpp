@@ -20,14 +20,14 @@ namespace
         throw std::runtime_error ("slider without a text box");
     }
 
-    /** Types text into a slider's value box and confirms it, as a user would. */
+    /** Enters text in a slider's value box the way the box does when the user confirms what
+        was typed: the box takes the text and tells its slider at once. (Opening the box's text
+        editor would ask for keyboard focus, which a panel that is not on screen cannot take.) */
     void typeInto (juce::Slider& slider, const juce::String& text)
     {
         auto& box = textBoxOf (slider);
-        box.showEditor();
-        ASSERT_NE (box.getCurrentTextEditor(), nullptr);
-        box.getCurrentTextEditor()->setText (text, false);
-        box.hideEditor (false);
+        ASSERT_TRUE (box.isEditable());
+        box.setText (text, juce::sendNotificationSync);
     }
 
     /** Counts what reaches the host: value changes and gestures of any parameter. */

@@ -60,9 +60,8 @@ TEST_F (SavedState, BlobIsMagicLengthOneLineXmlAndAZero)
     setPlain (processor, "shape", 1.0f);
     processor.presetManager.savePreset ("Tom & \"Jerry\" <1>");
 
-    juce::MemoryBlock block;
-    block.fillWith (0xAB);
-    block.setSize (5000); // the state replaces whatever the block held
+    juce::MemoryBlock block (5000);
+    block.fillWith (0xAB); // the state replaces whatever the block held
     processor.getStateInformation (block);
 
     const std::string expectedText =

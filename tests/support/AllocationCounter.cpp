@@ -1,9 +1,15 @@
-// Replaces the global allocation functions of the test program so that a test can count the
-// heap allocations made by one thread. Counting is off unless a ScopedAllocationCounter is
-// alive on that thread. On Linux the malloc family forwards to glibc's own entry points. On
-// Windows the C library is a DLL whose functions cannot be replaced; the test program is linked
-// with the malloc family wrapped instead (tests/CMakeLists.txt), which reaches every call from
-// the program's code, the framework and the statically linked C++ library.
+// Counts the heap allocations made by one thread of the test program. Counting is off unless a
+// ScopedAllocationCounter is alive on that thread.
+//
+// In an ordinary build the program's global allocation functions are replaced: operator new and
+// the malloc family count, then forward to the C library's own entry points. On Linux those are
+// glibc's. On Windows the C library is a DLL whose functions cannot be replaced; the test
+// program is linked with the malloc family wrapped instead (tests/CMakeLists.txt), which reaches
+// every call from the program's code, the framework and the statically linked C++ library.
+//
+// A build with AddressSanitizer or ThreadSanitizer has its own allocator behind malloc and new,
+// which memory from glibc's must never reach; there the counter listens to the sanitizer's
+// allocation hook, which every kind of allocation passes through, and nothing is replaced.
 
 #include "AllocationCounter.h"
 
@@ -11,6 +17,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define QUENLOW_SANITIZER_ALLOCATOR 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define QUENLOW_SANITIZER_ALLOCATOR 1
+ #endif
+#endif
 
 #if defined (_WIN32)
  #include <windows.h>
@@ -20,14 +34,6 @@
  #define QUENLOW_REAL(name) __libc_##name
  #define QUENLOW_REPLACED(name) name
 #endif
-
-extern "C"
-{
-    void* QUENLOW_REAL (malloc) (std::size_t);
-    void* QUENLOW_REAL (calloc) (std::size_t, std::size_t);
-    void* QUENLOW_REAL (realloc) (void*, std::size_t);
-    void QUENLOW_REAL (free) (void*);
-}
 
 namespace
 {
@@ -92,7 +98,33 @@ namespace
         if (countingDepth() > 0)
             countAllocation();
     }
+}
 
+#if QUENLOW_SANITIZER_ALLOCATOR
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+    void onSanitizerMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+    void onSanitizerFree (const volatile void*) {}
+
+    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
+}
+
+#else
+
+extern "C"
+{
+    void* QUENLOW_REAL (malloc) (std::size_t);
+    void* QUENLOW_REAL (calloc) (std::size_t, std::size_t);
+    void* QUENLOW_REAL (realloc) (void*, std::size_t);
+    void QUENLOW_REAL (free) (void*);
+}
+
+namespace
+{
     void* allocateOrThrow (std::size_t size)
     {
         noteAllocation();
@@ -133,6 +165,8 @@ void operator delete (void* p) noexcept { QUENLOW_REAL (free) (p); }
 void operator delete[] (void* p) noexcept { QUENLOW_REAL (free) (p); }
 void operator delete (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
 void operator delete[] (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
+
+#endif
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept : countAtStart (allocations()) { changeCountingDepth (1); }
 ScopedAllocationCounter::~ScopedAllocationCounter() noexcept { changeCountingDepth (-1); }

@@ -1,16 +1,44 @@
 // Test entry point: every test process runs with a fresh, empty HOME, so the application-data
 // folder (presets, settings) is a temporary one, removed again at exit, and no editor's
-// update check leaves the machine.
+// update check leaves the machine. Every test runs with the framework initialised on its thread.
 
 #include "editor/UpdateCheck.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+namespace
+{
+    /** A host has its message thread running before it creates a plug-in, and processors and
+        editors start timers and post updates from their constructors. Each test therefore runs
+        with the framework initialised on its own thread, which becomes the message thread, and
+        shut down after it (tests that open their own initialiser just nest inside this one). */
+    class FrameworkForEachTest : public ::testing::EmptyTestEventListener
+    {
+        void OnTestStart (const ::testing::TestInfo&) override { framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void OnTestEnd (const ::testing::TestInfo&) override { framework.reset(); }
+
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+    };
+
+    /** The tests draw into images and need no display. Without DISPLAY the framework tries
+        ":0.0" and would use whatever X server happens to run there, and die when it goes away;
+        a name that is no display keeps every run as headless as one on a machine without X. */
+    void stayHeadlessUnlessADisplayIsGiven()
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
+            setenv ("DISPLAY", "none", 1);
+       #endif
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -42,7 +70,9 @@ int main (int argc, char** argv)
     // local server.
     useUpdateEndpointForTesting ("http://127.0.0.1:9/quenlow/latest_version.txt");
 
+    stayHeadlessUnlessADisplayIsGiven();
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new FrameworkForEachTest());
     const int result = RUN_ALL_TESTS();
 
    #if JUCE_WINDOWS

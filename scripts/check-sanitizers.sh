@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The whole test suite in two more configurations, each in a build folder of its own beside the
+# Release one (build/ -> build-debug-asan/, build-tsan/):
+#
+#   debug-asan  Debug (the framework's assertions on) with AddressSanitizer and
+#               UndefinedBehaviorSanitizer: every CTest case, the host tests on the real bundle
+#               included. Fails on a failing test, on any sanitizer report and on any framework
+#               assertion, except the few listed in allowed_assertions below.
+#   tsan        ThreadSanitizer: every CTest case again (the panel's update check, timers, the
+#               tests' own threads, and in the host tests the plug-in's own message thread beside
+#               the host's). Fails on a failing test and on any report.
+#
+# usage: scripts/check-sanitizers.sh [debug-asan|tsan|all|none]
+# The default is $QUENLOW_CHECKS, or all. scripts/setup.sh test runs it after the Release suite
+# (QUENLOW_CHECKS=none skips it there); it expects the packages that setup.sh installs.
+# QUENLOW_JOBS sets the build's parallel jobs (default: all cores).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_base="${QUENLOW_BUILD_DIR:-$root/build}"
+jobs="${QUENLOW_JOBS:-$(nproc)}"
+
+# Framework assertions that no code of this project causes, with the reason.
+allowed_assertions=(
+    # The test host's side of the framework: a plug-in without an open editor has no host run
+    # loop on Linux, so the framework's plug-in wrapper restarts the component (after a latency
+    # change) from its own message thread; the host's side says it can cope.
+    "juce_VST3PluginFormat.cpp:3635"
+)
+
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS: builds what the tests run (no benchmarks).
+configure_and_build() {
+    local folder="$1" type="$2" flags="$3"
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" \
+        -DQUENLOW_BUILD_BENCHMARKS=OFF \
+        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+        "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
+        >/dev/null || return 1
+    cmake --build "$folder" --parallel "$jobs" || return 1
+}
+
+# run_suite FOLDER: runs CTest verbosely into FOLDER/check.log, then shows each test that failed
+# or whose output holds a sanitizer report or a framework assertion not allowed above, with
+# the start of its output.
+run_suite() {
+    local folder="$1" status=0
+    local log="$folder/check.log"
+    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V) >"$log" 2>&1 || status=$?
+    grep -E '^[0-9]+% tests passed|tests failed|^[[:space:]]+[0-9]+ - ' "$log" || true
+
+    local allowed findings
+    allowed="$(printf '%s\n' "${allowed_assertions[@]}")"
+    # With -V, CTest puts "N: " before each output line of test number N.
+    findings="$(awk -v allowed="$allowed" '
+        BEGIN { n = split (allowed, list, "\n"); for (i = 1; i <= n; ++i) ok[list[i]] = 1 }
+        /^ *Start +[0-9]+: / { id = $0; sub (/^ *Start +/, "", id); split (id, p, ": "); name[p[1]] = p[2]; next }
+        /Test +#[0-9]+: / && ! / Passed / { id = $0; sub (/^.*Test +#/, "", id); sub (/:.*$/, "", id); failed[id] = 1; next }
+        match ($0, /^[0-9]+: /) {
+            id = substr ($0, 1, RLENGTH - 2); text = substr ($0, RLENGTH + 1)
+            if (text == previous[id]) { if (! repeats[id]++) output[id] = output[id] " (repeated)" }
+            else if (lines[id]++ < 150) { output[id] = output[id] "\n      " text; repeats[id] = 0 }
+            previous[id] = text
+            if (text ~ /ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:/) {
+                what = text; sub (/^.*(ERROR|WARNING): /, "", what); sub (/^.*runtime error:/, "runtime error:", what)
+                hit[id] = hit[id] "\n    " what
+            }
+            rest = text
+            while (match (rest, /JUCE Assertion failure in [^ ]+:[0-9]+/)) {
+                where = substr (rest, RSTART + 26, RLENGTH - 26); rest = substr (rest, RSTART + RLENGTH)
+                if (! (where in ok) && ! seen[id, where]++) hit[id] = hit[id] "\n    assertion in " where
+            }
+        }
+        END {
+            for (id in failed) if (! (id in hit)) hit[id] = "\n    failed"
+            for (id in hit) print "  " (id in name ? name[id] : "test " id) ":" hit[id] "\n    output:" output[id]
+        }' "$log")"
+
+    if [ -n "$findings" ]; then
+        echo "Failed tests, reports and assertions (full output in $log):"
+        echo "$findings"
+        status=1
+    fi
+    return "$status"
+}
+
+# check NAME BUILD_TYPE SANITIZER_FLAGS: builds in the folder build-NAME and runs the suite there.
+check() {
+    local name="$1" folder="$build_base-$1" start=$SECONDS status=0
+    echo "== $name: build"
+    configure_and_build "$folder" "$2" "$3" || return 1
+    local built=$SECONDS
+    echo "== $name: tests"
+    run_suite "$folder" || status=1
+    echo "== $name: built in $((built - start)) s, tested in $((SECONDS - built)) s"
+    return "$status"
+}
+
+check_debug_asan() {
+    check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+}
+
+check_tsan() {
+    check tsan Release "-fsanitize=thread -g1"
+}
+
+mode="${1:-${QUENLOW_CHECKS:-all}}"
+case "$mode" in
+    debug-asan) check_debug_asan ;;
+    tsan) check_tsan ;;
+    all)
+        status=0
+        check_debug_asan || status=1
+        check_tsan || status=1
+        exit "$status"
+        ;;
+    none) ;;
+    *)
+        echo "usage: $0 [debug-asan|tsan|all|none]" >&2
+        exit 2
+        ;;
+esac
