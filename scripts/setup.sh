@@ -3,6 +3,7 @@
 #   scripts/setup.sh run    install dependencies, build Release, install the VST3 bundle
 #                           into ~/.vst3 and start the standalone program
 #   scripts/setup.sh test   install dependencies, build, run the whole test suite, then the
+#                           sanitizer and Debug checks (scripts/check-sanitizers.sh) and the
 #                           Windows build and its checks (scripts/build-windows.sh test)
 set -euo pipefail
 
