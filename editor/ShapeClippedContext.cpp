@@ -74,3 +74,26 @@ void ShapeClippedPainting::paint (juce::Graphics& g)
     juce::Graphics narrowing (context);
     component.paintEntireComponent (narrowing, false);
 }
+
+ScopedCoveredArea::ScopedCoveredArea (juce::Graphics& g, juce::Rectangle<float> opaqueArea)
+    : graphics (g)
+{
+    const auto left = (int) std::ceil (opaqueArea.getX()), top = (int) std::ceil (opaqueArea.getY());
+    const auto right = (int) std::floor (opaqueArea.getRight()), bottom = (int) std::floor (opaqueArea.getBottom());
+    const auto covered = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).reduced (1);
+
+    active = ShapeClippedContext::enabled && ! covered.isEmpty() && ! g.getInternalContext().isVectorDevice()
+               && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+
+    if (active)
+    {
+        graphics.saveState();
+        graphics.excludeClipRegion (covered);
+    }
+}
+
+ScopedCoveredArea::~ScopedCoveredArea()
+{
+    if (active)
+        graphics.restoreState();
+}

@@ -84,3 +84,25 @@ public:
 private:
     juce::Component& component;
 };
+
+/** Leaves an area out of the clip while it lives, for drawing that the caller is about to
+    cover there with an opaque fill: an opaque colour at full coverage replaces a pixel
+    whatever lay beneath, so what is drawn meanwhile never shows there.
+
+    Only whole pixels that the opaque fill covers fully count, less one pixel on every side,
+    because the renderer blends the pixels beside a cut in the clip slightly differently and
+    those must stay under the cover too. Does nothing while ShapeClippedContext is switched
+    off or under a scale (where the clip would become a shape of its own). */
+class ScopedCoveredArea
+{
+public:
+    /** `opaqueArea` must lie wholly inside the opaque fill that follows, corners included. */
+    ScopedCoveredArea (juce::Graphics& g, juce::Rectangle<float> opaqueArea);
+    ~ScopedCoveredArea();
+
+private:
+    juce::Graphics& graphics;
+    bool active = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedCoveredArea)
+};
