@@ -252,6 +252,9 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
 
 QuenlowAudioProcessorEditor::~QuenlowAudioProcessorEditor()
 {
+    // Children leaving the panel repaint it; the widening must not read the children and
+    // glows that are already gone.
+    setCachedComponentImage (nullptr);
     setLookAndFeel (nullptr);
 }
 
