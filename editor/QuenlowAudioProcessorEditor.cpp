@@ -1,6 +1,7 @@
 #include "QuenlowAudioProcessorEditor.h"
 
 #include "editor/Colours.h"
+#include "editor/ShapeClippedContext.h"
 #include "editor/WholeShapeRepaint.h"
 #include "processor/ParameterLayout.h"
 
@@ -231,6 +232,12 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     layoutComponents["soft clip"] = softClipSwitch.get();
 
     layoutRects = makeDefaultLayout();
+
+    // Each child fills its paths within a box around each path rather than over the whole
+    // area being repainted (the surface keeps its own image and is only copied).
+    for (auto* child : getChildren())
+        if (child->getCachedComponentImage() == nullptr)
+            child->setCachedComponentImage (new ShapeClippedPainting (*child));
 
     setSize (designWidth, designHeight);
 

@@ -1,11 +1,13 @@
 // The panel repaints only what changed. After every tick, the frame that the window has
-// composed from those repaints must equal a full repaint of the same state bit for bit, and
-// an idle panel must paint nothing at all.
+// composed from those repaints must equal a full repaint of the same state bit for bit (one
+// painted without any of the panel's own shortcuts in filling paths), and an idle panel must
+// paint nothing at all.
 
 #include "support/EditorTestSupport.h"
 #include "support/RepaintRecorder.h"
 
 #include "editor/Colours.h"
+#include "editor/ShapeClippedContext.h"
 #include "processor/ParameterLayout.h"
 
 #include <thread>
@@ -37,7 +39,7 @@ namespace
             editor->timerCallback();
             window.composeFrame();
 
-            const auto whole = window.renderWhole();
+            const auto whole = renderWholeUnaided();
             const auto difference = RepaintRecorder::compare (window.getFrame(), whole);
             EXPECT_EQ (difference.pixels, 0) << step << ", tick " << tick << ", panel " << editor->getWidth()
                                              << " px wide; differing pixels within " << difference.bounds.toString();
@@ -46,6 +48,14 @@ namespace
                 saveForInspection (step, whole, difference.bounds);
 
             ++tick;
+        }
+
+        /** The whole panel painted afresh the way the framework paints it on its own: with
+            no path fill narrowed to a box around the path. */
+        juce::Image renderWholeUnaided()
+        {
+            const juce::ScopedValueSetter<bool> unaided (ShapeClippedContext::enabled, false);
+            return window.renderWhole();
         }
 
         /** With QUENLOW_RENDER_DIR set, writes the differing part of both frames there, side

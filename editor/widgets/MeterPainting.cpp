@@ -1,13 +1,19 @@
 #include "MeterPainting.h"
 
+#include "editor/ShapeClippedContext.h"
+
 namespace MeterPainting
 {
     void drawHousing (juce::Graphics& g, float w, float h, juce::Colour accent)
     {
         const float cx = w * 0.5f;
 
-        g.setColour (black.withAlpha ((juce::uint8) 117));
-        g.fillRoundedRectangle (0.0f, 2.0f, w, h, 5.0f);
+        {
+            // The body covers the shadow but for its lowest rows and the corners.
+            const ScopedCoveredArea underBody (g, juce::Rectangle<float> (0.0f, 0.0f, w, h).reduced (5.0f));
+            g.setColour (black.withAlpha ((juce::uint8) 117));
+            g.fillRoundedRectangle (0.0f, 2.0f, w, h, 5.0f);
+        }
 
         g.setGradientFill (verticalGradient (juce::Colour (0xff1a292d).brighter (0.022f), cx, 0.0f,
                                              juce::Colour (0xff0b1214).brighter (0.05f), h));

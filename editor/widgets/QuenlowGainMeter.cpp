@@ -2,6 +2,7 @@
 
 #include "MeterPainting.h"
 #include "editor/Colours.h"
+#include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
 
 namespace
@@ -59,13 +60,6 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
     const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    drawHousing (g, w, h, accentCyan);
-
-    g.setColour (white.withAlpha ((juce::uint8) 199));
-    g.setFont (boldFont (9.5f * s));
-    g.drawText ("GAIN CHANGE", juce::Rectangle<float> (4.0f * s, 4.0f * s, juce::jmax (w - 8.0f * s, 0.0f), 16.0f * s),
-                juce::Justification::centred);
-
     const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
 
     const float b = juce::jmax (h - 74.0f, 24.0f);
@@ -73,9 +67,21 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
     const float zeroRow = half + 34.0f;
     const juce::Rectangle<float> well (cx - 11.0f, 31.0f, 22.0f, b + 6.0f);
 
-    g.setColour ((gain >= 0.0f ? accentCyan : accentAmber)
-                     .withAlpha (0.085f * juce::jlimit (0.0f, 1.0f, std::abs (gain) / fullScaleDb)));
-    g.drawRoundedRectangle (cx - 15.5f, 28.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+    {
+        // The opaque well covers all that is drawn before it inside its rounded corners.
+        const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+
+        drawHousing (g, w, h, accentCyan);
+
+        g.setColour (white.withAlpha ((juce::uint8) 199));
+        g.setFont (boldFont (9.5f * s));
+        g.drawText ("GAIN CHANGE", juce::Rectangle<float> (4.0f * s, 4.0f * s, juce::jmax (w - 8.0f * s, 0.0f), 16.0f * s),
+                    juce::Justification::centred);
+
+        g.setColour ((gain >= 0.0f ? accentCyan : accentAmber)
+                         .withAlpha (0.085f * juce::jlimit (0.0f, 1.0f, std::abs (gain) / fullScaleDb)));
+        g.drawRoundedRectangle (cx - 15.5f, 28.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+    }
 
     g.setGradientFill (verticalGradient (wellTop, cx, 31.0f, wellBottom, b + 37.0f));
     g.fillRoundedRectangle (well, 2.5f);

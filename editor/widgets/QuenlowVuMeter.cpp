@@ -2,6 +2,7 @@
 
 #include "MeterPainting.h"
 #include "editor/Colours.h"
+#include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
 
 namespace
@@ -69,22 +70,27 @@ void QuenlowVuMeter::paint (juce::Graphics& g)
     const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    drawHousing (g, w, h, colour);
-
-    g.setColour (white.withAlpha ((juce::uint8) 199));
-    g.setFont (boldFont (9.5f * s));
-    g.drawText (caption, juce::Rectangle<float> (3.0f * s, 3.0f * s, juce::jmax (w - 6.0f * s, 0.0f), 15.0f * s),
-                juce::Justification::centred);
-
     const auto& meter = audioProcessor.meters[(size_t) meterIndex];
     const float level = meter.levelDb.load (std::memory_order_relaxed);
 
     const float b = juce::jmax (h - 56.0f, 18.0f);
     const juce::Rectangle<float> well (cx - 6.0f, 30.0f, 22.0f, b + 6.0f);
 
-    const float levelFraction = juce::jlimit (0.0f, 1.0f, (level - axisBottomDb) / axisRangeDb);
-    g.setColour ((level > hotLevelDb ? accentAmber : colour).withAlpha (0.085f * levelFraction));
-    g.drawRoundedRectangle (cx - 10.5f, 27.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+    {
+        // The opaque well covers all that is drawn before it inside its rounded corners.
+        const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+
+        drawHousing (g, w, h, colour);
+
+        g.setColour (white.withAlpha ((juce::uint8) 199));
+        g.setFont (boldFont (9.5f * s));
+        g.drawText (caption, juce::Rectangle<float> (3.0f * s, 3.0f * s, juce::jmax (w - 6.0f * s, 0.0f), 15.0f * s),
+                    juce::Justification::centred);
+
+        const float levelFraction = juce::jlimit (0.0f, 1.0f, (level - axisBottomDb) / axisRangeDb);
+        g.setColour ((level > hotLevelDb ? accentAmber : colour).withAlpha (0.085f * levelFraction));
+        g.drawRoundedRectangle (cx - 10.5f, 27.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+    }
 
     g.setGradientFill (verticalGradient (wellTop, cx + 5.0f, 30.0f, wellBottom, b + 36.0f));
     g.fillRoundedRectangle (well, 2.5f);
