@@ -3,6 +3,7 @@
 // any difference, which is how the CTest cases in this folder use it.
 
 #include "HostCommand.h"
+#include "tests/support/Headless.h"
 
 #include <juce_events/juce_events.h>
 
@@ -89,6 +90,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    quenlow_test::stayHeadlessUnlessADisplayIsGiven(); // the plug-in inside reads it too
     const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI messageManager;
 

@@ -3,6 +3,7 @@
 // update check leaves the machine. Every test runs with the framework initialised on its thread.
 
 #include "editor/UpdateCheck.h"
+#include "support/Headless.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,6 @@ namespace
 
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
     };
-
-    /** The tests draw into images and need no display. Without DISPLAY the framework tries
-        ":0.0" and would use whatever X server happens to run there, and die when it goes away;
-        a name that is no display keeps every run as headless as one on a machine without X. */
-    void stayHeadlessUnlessADisplayIsGiven()
-    {
-       #if JUCE_LINUX || JUCE_BSD
-        if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
-            setenv ("DISPLAY", "none", 1);
-       #endif
-    }
 }
 
 int main (int argc, char** argv)
@@ -70,7 +60,7 @@ int main (int argc, char** argv)
     // local server.
     useUpdateEndpointForTesting ("http://127.0.0.1:9/quenlow/latest_version.txt");
 
-    stayHeadlessUnlessADisplayIsGiven();
+    quenlow_test::stayHeadlessUnlessADisplayIsGiven();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append (new FrameworkForEachTest());
     const int result = RUN_ALL_TESTS();
