@@ -14,8 +14,10 @@ source "$(dirname "$0")/session.sh"
 require jackd jack_lsp
 
 # The server's name is this test's own, so no client here ever meets a user's server, and no
-# client may start a server by itself.
-export JACK_DEFAULT_SERVER="quenlow-test-$$"
+# client may start a server by itself. JACK keeps a few server slots in shared memory and frees a dead server's slot only when a
+# server of the same name starts, so the name is fixed: a run that was killed leaves no slot
+# behind for good (one name per process would fill the slots after a few killed runs).
+export JACK_DEFAULT_SERVER="quenlow-test"
 export JACK_NO_START_SERVER=1
 
 # --sync: the server waits for every client in each cycle, so a busy machine delays the cycle
