@@ -47,13 +47,14 @@ configure_and_build() {
     cmake --build "$folder" --parallel "$jobs" || return 1
 }
 
-# run_suite FOLDER: runs CTest verbosely into FOLDER/check.log, then shows each test that failed
+# run_suite FOLDER [CTEST_ARGS...]: runs CTest verbosely into FOLDER/check.log, then shows each test that failed
 # or whose output holds a sanitizer report or a framework assertion not allowed above, with
 # the start of its output.
 run_suite() {
     local folder="$1" status=0
+    shift
     local log="$folder/check.log"
-    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V) >"$log" 2>&1 || status=$?
+    (cd "$folder" && ctest --parallel "$jobs" --timeout 600 -V "$@") >"$log" 2>&1 || status=$?
     grep -E '^[0-9]+% tests passed|tests failed|^[[:space:]]+[0-9]+ - ' "$log" || true
 
     local allowed findings
@@ -92,13 +93,15 @@ run_suite() {
 }
 
 # check NAME BUILD_TYPE SANITIZER_FLAGS: builds in the folder build-NAME and runs the suite there.
+# check NAME BUILD_TYPE SANITIZER_FLAGS [CTEST_ARGS...]
 check() {
     local name="$1" folder="$build_base-$1" start=$SECONDS status=0
     echo "== $name: build"
     configure_and_build "$folder" "$2" "$3" || return 1
+    shift 3
     local built=$SECONDS
     echo "== $name: tests"
-    run_suite "$folder" || status=1
+    run_suite "$folder" "$@" || status=1
     echo "== $name: built in $((built - start)) s, tested in $((SECONDS - built)) s"
     return "$status"
 }
@@ -107,8 +110,11 @@ check_debug_asan() {
     check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
+# The damaged-state corpus restores thousands of states one after the other: under
+# ThreadSanitizer it takes longer than all the rest together, and the other host tests already
+# restore states there beside the plug-in's message thread; AddressSanitizer runs it whole.
 check_tsan() {
-    check tsan Release "-fsanitize=thread -g1"
+    check tsan Release "-fsanitize=thread -g1" -E '^host\.damaged_states$'
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"
