@@ -25,18 +25,7 @@ packages=(
     wine wine64 xvfb xauth python3-pefile
 )
 
-install_packages() {
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
-}
+source "$root/scripts/install-packages.sh"
 
 # apt-get source needs deb-src entries; add them for the same archive and suites as the
 # machine's deb entries, unless some are there already.
@@ -167,7 +156,7 @@ run_checks() {
     return "$status"
 }
 
-install_packages
+install_packages "${packages[@]}"
 build_image_libraries
 
 case "$mode" in

@@ -26,18 +26,7 @@ packages=(
     jackd2 x11-utils
 )
 
-install_packages() {
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
-}
+source "$root/scripts/install-packages.sh"
 
 configure_and_build() {
     local type="$1"
@@ -47,7 +36,7 @@ configure_and_build() {
     cmake --build "$build" --parallel "$jobs"
 }
 
-install_packages
+install_packages "${packages[@]}"
 
 case "$mode" in
     run)
