@@ -110,11 +110,14 @@ check_debug_asan() {
     check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
-# The damaged-state corpus restores thousands of states one after the other: under
-# ThreadSanitizer it takes longer than all the rest together, and the other host tests already
-# restore states there beside the plug-in's message thread; AddressSanitizer runs it whole.
+# Two cases stay with the other checks. The damaged-state corpus restores thousands of states
+# one after the other: under ThreadSanitizer it takes longer than all the rest together, and the
+# other host tests already restore states there beside the plug-in's message thread. The JACK
+# loopback needs the program to keep up with the server in real time, which it cannot at
+# ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
+# reports there. AddressSanitizer runs both.
 check_tsan() {
-    check tsan Release "-fsanitize=thread -g1" -E '^host\.damaged_states$'
+    check tsan Release "-fsanitize=thread -g1" -E '^(host\.damaged_states|standalone\.jack_loopback)$'
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"

@@ -1,5 +1,6 @@
 #include "JackLoopback.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <thread>
@@ -178,7 +179,17 @@ int JackLoopback::playerProcess (jack_nframes_t frames, void* arg)
 {
     auto& self = *static_cast<JackLoopback*> (arg);
 
-    if (self.takeWanted.load() && ! self.startKnown.load())
+    // The signal is only set up, by play(), before a take is wanted: until then the player
+    // plays silence and does not look at it.
+    if (! self.takeWanted.load())
+    {
+        for (int c = 0; c < self.channels; ++c)
+            std::fill_n (static_cast<float*> (jack_port_get_buffer (self.playerPorts.getUnchecked (c), frames)), frames, 0.0f);
+
+        return 0;
+    }
+
+    if (! self.startKnown.load())
     {
         // The start of a cycle a quarter of a second ahead: the recorder learns of it long
         // before it comes, and the program's blocks begin where the signal's do.
