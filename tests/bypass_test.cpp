@@ -4,6 +4,7 @@
 
 #include "processor/QuenlowAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,21 @@ namespace
     /** The input: a distinct value at every sample and channel, so any shift shows. */
     float inputAt (int channel, int n) { return n < 0 ? 0.0f : 0.001f * (float) (n % 997) - 0.3f * (float) channel; }
 
-    void setPlain (QuenlowAudioProcessor& processor, const char* id, float plain)
+    using quenlow_test::setPlain;
+
+    void prepare (QuenlowAudioProcessor& processor, float lookaheadMs, int blockSize)
     {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        setPlain (processor, "lookahead", lookaheadMs);
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    /** Fills the block with the input from sample `position` on. */
+    void fillWithInput (juce::AudioBuffer<float>& buffer, int position)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, inputAt (ch, position + i));
     }
 }
 
@@ -41,9 +53,7 @@ TEST (Bypass, OutputIsTheInputDelayedByTheReportedLatencyAcrossSwitches)
     {
         SCOPED_TRACE (c.what);
         QuenlowAudioProcessor processor;
-        setPlain (processor, "lookahead", c.lookaheadMs);
-        processor.setRateAndBufferSizeDetails (rate, c.blockSize);
-        processor.prepareToPlay (rate, c.blockSize);
+        prepare (processor, c.lookaheadMs, c.blockSize);
         const int latency = processor.getLatencySamples();
         EXPECT_EQ (latency, (int) std::lround (c.lookaheadMs * 48.0f));
 
@@ -52,9 +62,7 @@ TEST (Bypass, OutputIsTheInputDelayedByTheReportedLatencyAcrossSwitches)
         int position = 0;
         for (const bool bypassed : bypassedBlocks)
         {
-            for (int ch = 0; ch < c.channels; ++ch)
-                for (int i = 0; i < c.blockSize; ++i)
-                    buffer.setSample (ch, i, inputAt (ch, position + i));
+            fillWithInput (buffer, position);
 
             if (bypassed)
                 processor.processBlockBypassed (buffer, midi);
@@ -62,10 +70,12 @@ TEST (Bypass, OutputIsTheInputDelayedByTheReportedLatencyAcrossSwitches)
                 processor.processBlock (buffer, midi);
 
             if (bypassed)
+            {
                 for (int ch = 0; ch < c.channels; ++ch)
                     for (int i = 0; i < c.blockSize; ++i)
                         ASSERT_EQ (buffer.getSample (ch, i), inputAt (ch, position + i - latency))
                             << "sample " << position + i << ", channel " << ch;
+            }
 
             position += c.blockSize;
         }
@@ -78,9 +88,7 @@ TEST (Bypass, OutputIsTheInputDelayedByTheReportedLatencyAcrossSwitches)
 TEST (Bypass, LookaheadMovedWhileBypassedChangesDelayAndLatencyTogether)
 {
     QuenlowAudioProcessor processor;
-    setPlain (processor, "lookahead", 2.0f);
-    processor.setRateAndBufferSizeDetails (rate, 256);
-    processor.prepareToPlay (rate, 256);
+    prepare (processor, 2.0f, 256);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 256);
 
@@ -88,9 +96,7 @@ TEST (Bypass, LookaheadMovedWhileBypassedChangesDelayAndLatencyTogether)
     for (const float lookaheadMs : { 2.0f, 10.0f, 10.0f, 1.0f })
     {
         setPlain (processor, "lookahead", lookaheadMs);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (ch, i, inputAt (ch, position + i));
+        fillWithInput (buffer, position);
 
         processor.processBlockBypassed (buffer, midi);
         const int latency = (int) std::lround (lookaheadMs * 48.0f);
@@ -106,9 +112,7 @@ TEST (Bypass, LookaheadMovedWhileBypassedChangesDelayAndLatencyTogether)
 TEST (Bypass, MetersKeepTheirLastReadingsAndNothingIsAllocated)
 {
     QuenlowAudioProcessor processor;
-    setPlain (processor, "lookahead", 5.0f);
-    processor.setRateAndBufferSizeDetails (rate, 512);
-    processor.prepareToPlay (rate, 512);
+    prepare (processor, 5.0f, 512);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer (2, 512);
 
