@@ -13,10 +13,14 @@ namespace
 
     /** ASCII characters of element and attribute names. The framework's parser also takes
         non-ASCII letters, so a name using them runs into a character this check refuses. */
+    bool isNameStartCharacter (juce::juce_wchar c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+
     bool isNameCharacter (juce::juce_wchar c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.';
+        return isNameStartCharacter (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
 
     /** Walks the text the way the framework's parser does and counts what it would build,
@@ -146,9 +150,11 @@ namespace
             }
         }
 
+        /** The parser reads a name from any run of name characters, but one that starts with
+            a digit, '-' or '.' is no XML name, and the framework's Debug build stops on it. */
         bool name()
         {
-            if (! isNameCharacter (*p))
+            if (! isNameStartCharacter (*p))
                 return false;
 
             while (isNameCharacter (*p))

@@ -84,9 +84,9 @@ run_suite() {
             for (id in hit) print "  " (id in name ? name[id] : "test " id) ":" hit[id] "\n    output:" output[id]
         }' "$log")"
 
+    rm -f "$folder/findings.txt"
     if [ -n "$findings" ]; then
-        echo "Failed tests, reports and assertions (full output in $log):"
-        echo "$findings"
+        { echo "Failed tests, reports and assertions (full output in $log):"; echo "$findings"; } | tee "$folder/findings.txt"
         status=1
     fi
     return "$status"
@@ -97,7 +97,10 @@ run_suite() {
 check() {
     local name="$1" folder="$build_base-$1" start=$SECONDS status=0
     echo "== $name: build"
-    configure_and_build "$folder" "$2" "$3" || return 1
+    if ! configure_and_build "$folder" "$2" "$3"; then
+        mkdir -p "$folder" && echo "the build failed (its output is above)" >"$folder/findings.txt"
+        return 1
+    fi
     shift 3
     local built=$SECONDS
     echo "== $name: tests"
@@ -128,6 +131,13 @@ case "$mode" in
         status=0
         check_debug_asan || status=1
         check_tsan || status=1
+        # Repeated last, where a log that shows only its end still shows them.
+        for name in debug-asan tsan; do
+            if [ -s "$build_base-$name/findings.txt" ]; then
+                echo "== $name failed"
+                head -c 20000 "$build_base-$name/findings.txt"
+            fi
+        done
         exit "$status"
         ;;
     none) ;;

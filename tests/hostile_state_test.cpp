@@ -108,6 +108,7 @@ TEST (PlainXml, DeepWideAndUnusualDocumentsAreRefusedBeforeParsing)
         "<Quenlow <!-- c --> a=\"1\"/>",                                                             // markup in a tag
         "<Quenlow><!x></Quenlow>",
         juce::String::fromUTF8 ("<Qu\xc3\xa9nlow/>"),                                                  // a name beyond ASCII
+        "<1Quenlow/>", "<Quenlow><-x/></Quenlow>", "<Quenlow .a=\"1\"/>", "<Quenlow 9=\"1\"/>",  // names that start wrong
         "text before the root <Quenlow/>",
         "", "<Quenlow", "<Quenlow a=\"1/>", "<Quenlow><!-- open</Quenlow>",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Quenlow/>",
