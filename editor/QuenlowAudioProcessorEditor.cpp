@@ -100,11 +100,11 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
 
     // Glows in the order input, low, high, gain, output; positionBlooms relies on it.
     // They stay on top of every sibling and let clicks through.
-    constexpr int levelGlow = 0, gainGlow = 1;
+    constexpr auto levelGlow = QuenlowMeterBloom::levelGlow;
     meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, levelGlow, QuenlowAudioProcessor::inputMeter, accentAmber));
     meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, levelGlow, QuenlowAudioProcessor::lowMeter, accentAmber));
     meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, levelGlow, QuenlowAudioProcessor::highMeter, accentCyan));
-    meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, gainGlow, 0, accentCyan));
+    meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, QuenlowMeterBloom::gainChangeGlow, QuenlowMeterBloom::noMeter, accentCyan));
     meterBlooms.push_back (std::make_unique<QuenlowMeterBloom> (p, levelGlow, QuenlowAudioProcessor::outputMeter, accentCyan));
 
     for (auto& bloom : meterBlooms)

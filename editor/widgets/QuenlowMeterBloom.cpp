@@ -5,8 +5,6 @@
 
 namespace
 {
-    constexpr int levelGlow = 0;         // kinds of glow
-    constexpr int gainChangeGlow = 1;
     constexpr float margin = 24.0f;      // how far the bloom reaches beyond its meter
     constexpr float glowRadius = 43.0f;
     constexpr float glowHalfHeight = 38.0f;

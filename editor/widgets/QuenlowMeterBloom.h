@@ -4,11 +4,16 @@
 
 class QuenlowAudioProcessor;
 
-/** Soft elliptical glow laid over a meter; it rises and brightens with the meter's reading.
-    Kind 0 follows the level of one of the processor's level meters, kind 1 the gain change. */
+/** Soft elliptical glow laid over a meter; it rises and brightens with the meter's reading:
+    the level of one of the processor's level meters, or the gain change. */
 class QuenlowMeterBloom : public juce::Component
 {
 public:
+    /** What a glow follows: pass one of these as the constructor's kind. */
+    static constexpr int levelGlow = 0;      // the level meter at meterIndex
+    static constexpr int gainChangeGlow = 1; // the gain change; give noMeter as meterIndex
+    static constexpr int noMeter = -1;
+
     QuenlowMeterBloom (QuenlowAudioProcessor& processor, int kind, int meterIndex, juce::Colour colour);
     ~QuenlowMeterBloom() override;
 
