@@ -325,11 +325,13 @@ void showPresetNameDialog (const juce::String& title, const juce::String& initia
 
 int presetMenuLabelWidth (const juce::String& label)
 {
-    return juce::roundToInt (juce::Font (13.0f, juce::Font::plain).getStringWidthFloat (label));
+    // Measured as the look-and-feel measures and draws the menu's rows.
+    return QuenlowLookAndFeel::popupMenuTextWidth (label);
 }
 
 int presetMenuWidthForLabelWidth (int widestLabelWidth)
 {
-    // 42 px: the items' 14-px text insets on both sides plus a little air.
-    return juce::jlimit (240, 400, widestLabelWidth + 42);
+    // The rows' text insets on both sides plus a little air.
+    constexpr int air = 14;
+    return juce::jlimit (240, 400, widestLabelWidth + 2 * QuenlowLookAndFeel::popupMenuTextInset + air);
 }

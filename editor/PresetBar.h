@@ -30,7 +30,7 @@ std::unique_ptr<juce::AlertWindow> makePresetNameDialog (const juce::String& tit
     name field (empty when there is none) to onSave; any other result does nothing. */
 void finishPresetNameDialog (int result, const juce::TextEditor* nameField, const PresetNameCallback& onSave);
 
-/** Width in pixels of a preset-menu label in the menu's plain 13-px font. */
+/** Width in pixels of a preset-menu label in the popup menus' row font (QuenlowLookAndFeel). */
 int presetMenuLabelWidth (const juce::String& label);
 
 /** The preset menu's minimum width for the widest label: room for the text insets, and

@@ -24,7 +24,17 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    // Popup menus (QuenlowLookAndFeelPopupMenu.cpp)
+    // Popup menus (QuenlowLookAndFeelPopupMenu.cpp). The menu's font and text insets are
+    // public so that a menu that sizes itself ahead of time (the preset menu) measures
+    // exactly as the rows are drawn.
+
+    /** The rows' font: the plain default typeface at 13 px. getPopupMenuFont returns it. */
+    static juce::Font popupMenuItemFont();
+    /** Width of a row's text in popupMenuItemFont, rounded to whole pixels. */
+    static int popupMenuTextWidth (const juce::String& text);
+    /** Room between a row's edge and its text, on the left and on the right. */
+    static constexpr int popupMenuTextInset = 14;
+
     void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
                                              const juce::PopupMenu::Options&) override;
     void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,

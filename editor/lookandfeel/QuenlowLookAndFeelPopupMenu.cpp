@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr int textInset = 14;
-constexpr int itemWidthPadding = 36; // the text's two insets and a little air
+constexpr int textInset = QuenlowLookAndFeel::popupMenuTextInset;
+constexpr int itemWidthPadding = 2 * textInset + 8; // the text's two insets and a little air
 constexpr int minimumItemWidth = 220;
 constexpr int minimumItemHeight = 27;
 } // namespace
@@ -91,9 +91,19 @@ void QuenlowLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& 
                 juce::Justification::centredLeft, true);
 }
 
-juce::Font QuenlowLookAndFeel::getPopupMenuFont()
+juce::Font QuenlowLookAndFeel::popupMenuItemFont()
 {
     return juce::Font (13.0f, juce::Font::plain);
+}
+
+int QuenlowLookAndFeel::popupMenuTextWidth (const juce::String& text)
+{
+    return juce::roundToInt (popupMenuItemFont().getStringWidthFloat (text));
+}
+
+juce::Font QuenlowLookAndFeel::getPopupMenuFont()
+{
+    return popupMenuItemFont();
 }
 
 void QuenlowLookAndFeel::drawPopupMenuUpDownArrowWithOptions (juce::Graphics& g, int width, int height,
@@ -132,7 +142,6 @@ void QuenlowLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::Strin
         return;
     }
 
-    const auto textWidth = juce::roundToInt (getPopupMenuFont().getStringWidthFloat (text));
-    idealWidth = juce::jmax (textWidth + itemWidthPadding, minimumItemWidth);
+    idealWidth = juce::jmax (popupMenuTextWidth (text) + itemWidthPadding, minimumItemWidth);
     idealHeight = juce::jmax (standardMenuItemHeight, minimumItemHeight);
 }
