@@ -4,36 +4,24 @@
 #include "QuenlowAudioProcessorEditor.h"
 
 #include "editor/Colours.h"
+#include "editor/PanelControls.h"
 
 #include <algorithm>
 
 std::map<juce::String, juce::Rectangle<int>> QuenlowAudioProcessorEditor::makeDefaultLayout()
 {
-    return {
-        { "canvas",         { 0, 0, designWidth, designHeight } },
-        { "dynamics panel", { 20, 76, 1072, 336 } },
-        { "low meter",      { 28, 156, 52, 248 } },
-        { "high meter",     { 84, 156, 52, 248 } },
-        { "low/high",       { 144, 156, 92, 112 } },
-        { "threshold",      { 240, 156, 92, 112 } },
-        { "ratio",          { 336, 156, 92, 112 } },
-        { "knee",           { 432, 156, 92, 112 } },
-        { "makeup",         { 528, 156, 92, 112 } },
-        { "transfer",       { 624, 156, 240, 248 } },
-        { "gain meter",     { 868, 156, 104, 248 } },
-        { "input meter",    { 976, 156, 52, 248 } },
-        { "output meter",   { 1032, 156, 52, 248 } },
-        { "crossover",      { 144, 292, 92, 112 } },
-        { "attack",         { 240, 292, 92, 112 } },
-        { "release",        { 336, 292, 92, 112 } },
-        { "look ahead",     { 432, 292, 92, 112 } },
-        { "wet/dry",        { 528, 292, 92, 112 } },
-        { "shape",          { 192, 96, 136, 40 } },
-        { "direction",      { 328, 96, 136, 40 } },
-        { "mode",           { 464, 96, 136, 40 } },
-        { "stereo link",    { 600, 96, 136, 40 } },
-        { "soft clip",      { 952, 96, 148, 40 } },
-    };
+    std::map<juce::String, juce::Rectangle<int>> layout;
+
+    for (const auto& part : PanelControls::otherParts)
+        layout[part.layoutId] = part.canvasRect;
+
+    for (const auto& r : PanelControls::rotaries)
+        layout[r.layoutId] = r.canvasRect;
+
+    for (const auto& s : PanelControls::switches)
+        layout[s.layoutId] = s.canvasRect;
+
+    return layout;
 }
 
 namespace
@@ -53,6 +41,18 @@ namespace
     };
 
     constexpr int headerRowY = 20;
+
+    /** A rotary control's caption: a band 14 units high whose top is 10 units above it. */
+    juce::Rectangle<int> rotaryCaptionArea (const juce::Component& control, const CanvasScale& S)
+    {
+        return { control.getX(), control.getY() - S (10), control.getWidth(), S (14) };
+    }
+
+    /** A switch's caption: a band 10 units high whose top is 4 units above it. */
+    juce::Rectangle<int> switchCaptionArea (const juce::Component& control, const CanvasScale& S)
+    {
+        return { control.getX(), control.getY() - S (4), control.getWidth(), S (10) };
+    }
 }
 
 void QuenlowAudioProcessorEditor::resized()
@@ -143,13 +143,13 @@ std::vector<juce::Rectangle<int>> QuenlowAudioProcessorEditor::drawnShapes() con
     if (presetLcd != nullptr)
         shapes.push_back (presetLcd->getBounds().expanded (11, 9)); // its glow
 
-    for (const auto* slider : { &bandFocusSlider, &crossoverSlider, &thresholdSlider, &ratioSlider, &kneeSlider,
-                                &makeupSlider, &attackSlider, &releaseSlider, &lookaheadSlider, &wetSlider })
-        shapes.push_back ({ slider->getX(), slider->getY() - S (10), slider->getWidth(), S (14) });
+    // The captions, as paintOverChildren draws them.
+    for (const auto& r : PanelControls::rotaries)
+        shapes.push_back (rotaryCaptionArea (this->*r.slider, S));
 
-    for (const auto* sw : { shapeSwitch.get(), directionSwitch.get(), modeSwitch.get(), stereoLinkSwitch.get(), softClipSwitch.get() })
-        if (sw != nullptr)
-            shapes.push_back ({ sw->getX(), sw->getY() - S (4), sw->getWidth(), S (10) });
+    for (const auto& s : PanelControls::switches)
+        if (const auto& sw = this->*s.control)
+            shapes.push_back (switchCaptionArea (*sw, S));
 
     return shapes;
 }
@@ -191,32 +191,17 @@ void QuenlowAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
     const CanvasScale S { uiScale };
 
-    // Rotary captions: a band 14 units high whose top is 10 units above the control.
-    const int e = S (10), ch = S (14);
     g.setColour (juce::Colour (0xc7ffffff));
     g.setFont (juce::Font (11.0f * uiScale, juce::Font::bold));
 
-    const std::pair<const juce::Slider*, const char*> rotaryCaptions[] = {
-        { &bandFocusSlider, "LOW / HIGH" }, { &crossoverSlider, "CUTOFF" }, { &thresholdSlider, "THRESH" },
-        { &ratioSlider, "RATIO" },          { &kneeSlider, "KNEE" },        { &makeupSlider, "MAKEUP" },
-        { &attackSlider, "ATTACK" },        { &releaseSlider, "RELEASE" },  { &lookaheadSlider, "AHEAD" },
-        { &wetSlider, "DRY / WET" },
-    };
-
-    for (const auto& [slider, caption] : rotaryCaptions)
-        g.drawText (caption, slider->getX(), slider->getY() - e, slider->getWidth(), ch, juce::Justification::centred, true);
+    for (const auto& r : PanelControls::rotaries)
+        g.drawText (r.caption, rotaryCaptionArea (this->*r.slider, S), juce::Justification::centred, true);
 
     // Switch captions: the only place the switches' titles appear.
-    const int o = S (4), sh = S (10);
     g.setColour (juce::Colour (0xd6ffffff));
     g.setFont (juce::Font (10.0f * uiScale, juce::Font::bold));
 
-    const std::pair<const QuenlowTwoPositionSwitch*, const char*> switchCaptions[] = {
-        { shapeSwitch.get(), "SHAPE" },            { directionSwitch.get(), "DIRECTION" }, { modeSwitch.get(), "MODE" },
-        { stereoLinkSwitch.get(), "STEREO LINK" }, { softClipSwitch.get(), "SOFT CLIP" },
-    };
-
-    for (const auto& [sw, caption] : switchCaptions)
-        if (sw != nullptr)
-            g.drawText (caption, sw->getX(), sw->getY() - o, sw->getWidth(), sh, juce::Justification::centred, true);
+    for (const auto& s : PanelControls::switches)
+        if (const auto& sw = this->*s.control)
+            g.drawText (s.title, switchCaptionArea (*sw, S), juce::Justification::centred, true);
 }

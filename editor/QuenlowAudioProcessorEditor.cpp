@@ -3,49 +3,35 @@
 #include "editor/Colours.h"
 #include "editor/ShapeClippedContext.h"
 #include "editor/WholeShapeRepaint.h"
-#include "processor/ParameterLayout.h"
+#include "editor/PanelControls.h"
 
-#include <functional>
-
-namespace
-{
-    // Below this magnitude a value prints as zero, so that a value a hair below zero never
-    // shows as "-0.0".
-    double withoutNegativeZero (double x)
-    {
-        return std::abs (x) < 0.0005 ? 0.0 : x;
-    }
-
-    juce::String formatDb (double x)
-    {
-        return juce::String (withoutNegativeZero (x), 1) + " dB";
-    }
-
-    juce::String formatCrossover (double hz)
-    {
-        if (hz >= 1000.0)
-            return juce::String (hz / 1000.0, 2) + " kHz";
-
-        // From 100 Hz up, whole values print without decimals and fractional ones keep theirs.
-        return (hz < 100.0 ? juce::String (hz, 1) : juce::String (hz, 0)) + " Hz";
-    }
-
-    juce::String formatPercent (double percent)
-    {
-        return juce::String (juce::roundToInt (percent)) + "%";
-    }
-
-    void addCarrierItems (juce::ComboBox& box, const juce::String& left, const juce::String& right)
-    {
-        box.addItem (left, 1);
-        box.addItem (right, 2);
-    }
-
-    bool carrierState (const juce::ComboBox& box) { return box.getSelectedId() == 2; }
-}
-
+// The constructor runs the steps below in the order in which the panel is put together:
+// window, background, preset bar, meters, rotary controls, switches, layout; then the first
+// layout pass, the preset display, the update check and the clock.
 QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor& p)
     : juce::AudioProcessorEditor (p), audioProcessor (p)
+{
+    setUpWindow();
+    addPanelBackground();
+    addPresetBar();
+    addMeters();
+    addRotaryControls();
+    addSwitches();
+    fillLayoutTables();
+    clipChildPaintingToShapes();
+
+    setSize (designWidth, designHeight); // runs the first layout pass
+
+    refreshPresetDisplay();
+
+    // The answer arrives on the message thread only if it names a newer version, and only
+    // while this editor and its button still exist.
+    startUpdateCheck (updateUrl, makeUpdateNotice (*this, updateButton));
+
+    startTimer (editorTickMs);
+}
+
+void QuenlowAudioProcessorEditor::setUpWindow()
 {
     setLookAndFeel (editorLookAndFeel.get()); // every child inherits it
 
@@ -58,12 +44,19 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     limits->setMinimumSize (designWidth, designHeight);
     limits->setMaximumSize (2 * designWidth, 2 * designHeight);
     limits->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+}
 
+void QuenlowAudioProcessorEditor::addPanelBackground()
+{
     addChildComponent (canvas);
 
+    // The rearmost visible child: every control is drawn over it.
     panelSurface = std::make_unique<QuenlowPanelSurface>();
     addAndMakeVisible (*panelSurface);
+}
 
+void QuenlowAudioProcessorEditor::addPresetBar()
+{
     presetLcd = std::make_unique<QuenlowPresetLcd>();
     presetLcd->onClick = [this] { showPresetMenu(); };
     addAndMakeVisible (*presetLcd);
@@ -90,6 +83,11 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     updateButton.setTooltip ("Open the Quenlow download page");
     updateButton.onClick = [] { openDownloadPage(); };
     addChildComponent (updateButton);
+}
+
+void QuenlowAudioProcessorEditor::addMeters()
+{
+    auto& p = audioProcessor;
 
     inputMeter  = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::inputMeter, accentAmber, "DRY");
     lowMeter    = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::lowMeter, accentAmber, "LOW");
@@ -113,31 +111,13 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     for (juce::Component* c : std::initializer_list<juce::Component*> { inputMeter.get(), lowMeter.get(), highMeter.get(),
                                                                         outputMeter.get(), gainMeter.get(), transferDisplay.get() })
         addAndMakeVisible (*c);
+}
 
-    struct RotaryBinding
+void QuenlowAudioProcessorEditor::addRotaryControls()
+{
+    for (const auto& r : PanelControls::rotaries)
     {
-        juce::Slider& slider;
-        const char* parameterId;
-        const char* layoutId;
-        std::function<juce::String (double)> text;
-    };
-
-    const RotaryBinding rotaries[] = {
-        { bandFocusSlider, ParamIDs::bandFocus, "low/high",   [] (double x) { return juce::String (withoutNegativeZero (x), 2); } },
-        { crossoverSlider, ParamIDs::crossover, "crossover",  formatCrossover },
-        { thresholdSlider, ParamIDs::threshold, "threshold",  formatDb },
-        { ratioSlider,     ParamIDs::ratio,     "ratio",      [] (double x) { return juce::String (x, 2) + ":1"; } },
-        { kneeSlider,      ParamIDs::knee,      "knee",       formatDb },
-        { makeupSlider,    ParamIDs::makeup,    "makeup",     formatPercent },
-        { attackSlider,    ParamIDs::attack,    "attack",     [] (double x) { return juce::String (x, 1) + " ms"; } },
-        { releaseSlider,   ParamIDs::release,   "release",    [] (double x) { return juce::String (x, 0) + " ms"; } },
-        { lookaheadSlider, ParamIDs::lookahead, "look ahead", [] (double x) { return juce::String (x, 1) + " ms"; } },
-        { wetSlider,       ParamIDs::wet,       "wet/dry",    [] (double x) { return formatPercent (100.0 * x); } },
-    };
-
-    for (auto& r : rotaries)
-    {
-        auto& s = r.slider;
+        auto& s = this->*r.slider;
         s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         s.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 88, 19);
         s.setTextValueSuffix ({}); // the value texts carry their units
@@ -152,102 +132,78 @@ QuenlowAudioProcessorEditor::QuenlowAudioProcessorEditor (QuenlowAudioProcessor&
     bandFocusSlider.setComponentID (QuenlowLookAndFeel::bipolarRotaryId);
 
     // The attachment gives each slider its range, default and the parameter's own
-    // text-to-value conversion, which reads typed text.
-    for (auto& r : rotaries)
-        sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (audioProcessor.parameters, r.parameterId, r.slider));
-
-    for (auto& r : rotaries)
-        r.slider.textFromValueFunction = r.text;
-
-    for (auto& r : rotaries)
-        r.slider.updateText();
-
-    for (auto* box : { &shapeBox, &directionBox, &modeBox })
+    // text-to-value conversion, which reads typed text; the value text is the panel's own.
+    for (const auto& r : PanelControls::rotaries)
     {
-        box->setJustificationType (juce::Justification::centred);
-        addChildComponent (*box);
+        sliderAttachments.push_back (std::make_unique<APVTS::SliderAttachment> (audioProcessor.parameters, r.parameterId, this->*r.slider));
+        (this->*r.slider).textFromValueFunction = r.valueText;
     }
 
+    for (const auto& r : PanelControls::rotaries)
+        (this->*r.slider).updateText();
+}
+
+void QuenlowAudioProcessorEditor::addSwitches()
+{
+    using PanelControls::switches;
+
     // Items before attachments, so each attachment's first update selects the current choice.
-    addCarrierItems (shapeBox, "COMPRESS", "EXPAND");
-    addCarrierItems (directionBox, "DOWN", "UP");
-    addCarrierItems (modeBox, "NORMAL", "FISHY");
-    comboAttachments.push_back (std::make_unique<APVTS::ComboBoxAttachment> (audioProcessor.parameters, ParamIDs::shape, shapeBox));
-    comboAttachments.push_back (std::make_unique<APVTS::ComboBoxAttachment> (audioProcessor.parameters, ParamIDs::direction, directionBox));
-    comboAttachments.push_back (std::make_unique<APVTS::ComboBoxAttachment> (audioProcessor.parameters, ParamIDs::mode, modeBox));
-
-    addChildComponent (stereoLinkToggle);
-    stereoLinkAttachment = std::make_unique<APVTS::ButtonAttachment> (audioProcessor.parameters, ParamIDs::stereoLink, stereoLinkToggle);
-    addChildComponent (clipToggle);
-    clipAttachment = std::make_unique<APVTS::ButtonAttachment> (audioProcessor.parameters, ParamIDs::clip, clipToggle);
-
-    shapeSwitch      = std::make_unique<QuenlowTwoPositionSwitch> ("SHAPE", "COMPRESS", "EXPAND");
-    directionSwitch  = std::make_unique<QuenlowTwoPositionSwitch> ("DIRECTION", "DOWN", "UP");
-    modeSwitch       = std::make_unique<QuenlowTwoPositionSwitch> ("MODE", "NORMAL", "FISHY");
-    stereoLinkSwitch = std::make_unique<QuenlowTwoPositionSwitch> ("STEREO LINK", "OFF", "ON");
-    softClipSwitch   = std::make_unique<QuenlowTwoPositionSwitch> ("SOFT CLIP", "OFF", "ON");
-
-    for (auto* sw : { shapeSwitch.get(), directionSwitch.get(), modeSwitch.get(), stereoLinkSwitch.get(), softClipSwitch.get() })
-        addAndMakeVisible (*sw);
-
-    // A user change goes to the carrier, whose attachment sets the parameter as one gesture.
-    // The combo box notifies its attachment asynchronously; the toggle's click is posted.
-    auto driveBox = [] (juce::ComboBox& box)
+    for (const auto& s : switches)
     {
-        return [&box] (bool on) { box.setSelectedId (on ? 2 : 1, juce::sendNotificationAsync); };
-    };
-    auto driveToggle = [] (juce::ToggleButton& toggle)
-    {
-        return [&toggle] (bool on)
+        if (s.carrierBox != nullptr)
         {
-            if (toggle.getToggleState() != on)
-                toggle.triggerClick();
-        };
-    };
+            auto& box = this->*s.carrierBox;
+            box.setJustificationType (juce::Justification::centred);
+            addChildComponent (box);
+            box.addItem (s.leftText, 1);
+            box.addItem (s.rightText, 2);
+        }
+    }
 
-    shapeSwitch->onChange      = driveBox (shapeBox);
-    directionSwitch->onChange  = driveBox (directionBox);
-    modeSwitch->onChange       = driveBox (modeBox);
-    stereoLinkSwitch->onChange = driveToggle (stereoLinkToggle);
-    softClipSwitch->onChange   = driveToggle (clipToggle);
+    for (const auto& s : switches)
+        if (s.carrierBox != nullptr)
+            comboAttachments.push_back (std::make_unique<APVTS::ComboBoxAttachment> (audioProcessor.parameters, s.parameterId, this->*s.carrierBox));
 
-    layoutComponents = {
-        { "canvas", &canvas },
-        { "dynamics panel", panelSurface.get() },
-        { "input meter", inputMeter.get() },
-        { "low meter", lowMeter.get() },
-        { "high meter", highMeter.get() },
-        { "gain meter", gainMeter.get() },
-        { "output meter", outputMeter.get() },
-        { "transfer", transferDisplay.get() },
-    };
+    for (const auto& s : switches)
+    {
+        if (s.carrierToggle != nullptr)
+        {
+            addChildComponent (this->*s.carrierToggle);
+            this->*s.toggleAttachment = std::make_unique<APVTS::ButtonAttachment> (audioProcessor.parameters, s.parameterId, this->*s.carrierToggle);
+        }
+    }
 
-    for (auto& r : rotaries)
-        layoutComponents[r.layoutId] = &r.slider;
+    // A user change goes to the carrier; the parameter comes back through the timer.
+    for (const auto& s : switches)
+    {
+        auto& control = this->*s.control;
+        control = std::make_unique<QuenlowTwoPositionSwitch> (s.title, s.leftText, s.rightText);
+        addAndMakeVisible (*control);
+        control->onChange = [this, &s] (bool on) { s.driveCarrier (*this, on); };
+    }
+}
 
-    layoutComponents["shape"] = shapeSwitch.get();
-    layoutComponents["direction"] = directionSwitch.get();
-    layoutComponents["mode"] = modeSwitch.get();
-    layoutComponents["stereo link"] = stereoLinkSwitch.get();
-    layoutComponents["soft clip"] = softClipSwitch.get();
+void QuenlowAudioProcessorEditor::fillLayoutTables()
+{
+    for (const auto& part : PanelControls::otherParts)
+        layoutComponents[part.layoutId] = part.component (*this);
+
+    for (const auto& r : PanelControls::rotaries)
+        layoutComponents[r.layoutId] = &(this->*r.slider);
+
+    for (const auto& s : PanelControls::switches)
+        layoutComponents[s.layoutId] = (this->*s.control).get();
 
     layoutRects = makeDefaultLayout();
+}
 
+void QuenlowAudioProcessorEditor::clipChildPaintingToShapes()
+{
     // Each child fills its paths within a box around each path rather than over the whole
     // area being repainted (the surface keeps its own image and is only copied).
     for (auto* child : getChildren())
         if (child->getCachedComponentImage() == nullptr)
             child->setCachedComponentImage (new ShapeClippedPainting (*child));
-
-    setSize (designWidth, designHeight);
-
-    refreshPresetDisplay();
-
-    // The answer arrives on the message thread only if it names a newer version, and only
-    // while this editor and its button still exist.
-    startUpdateCheck (updateUrl, makeUpdateNotice (*this, updateButton));
-
-    startTimer (editorTickMs);
 }
 
 QuenlowAudioProcessorEditor::~QuenlowAudioProcessorEditor()
@@ -262,11 +218,8 @@ void QuenlowAudioProcessorEditor::timerCallback()
 {
     // Switches follow their carriers silently, so a parameter change made elsewhere never
     // comes back to the host as a user change.
-    shapeSwitch->setState (carrierState (shapeBox), juce::dontSendNotification);
-    directionSwitch->setState (carrierState (directionBox), juce::dontSendNotification);
-    modeSwitch->setState (carrierState (modeBox), juce::dontSendNotification);
-    stereoLinkSwitch->setState (stereoLinkToggle.getToggleState(), juce::dontSendNotification);
-    softClipSwitch->setState (clipToggle.getToggleState(), juce::dontSendNotification);
+    for (const auto& s : PanelControls::switches)
+        (this->*s.control)->setState (s.carrierState (*this), juce::dontSendNotification);
 
     refreshPresetDisplay(); // other instances may change the presets folder
     presetLcd->updateMarquee();

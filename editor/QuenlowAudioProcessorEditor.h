@@ -23,7 +23,8 @@
 
     The definitions are split by concern: construction, parameter binding and the timer in
     QuenlowAudioProcessorEditor.cpp; layout and the panel's own drawing in EditorLayout.cpp;
-    the preset bar in PresetBar.cpp.
+    the preset bar in PresetBar.cpp. Each control's parameter, layout id and rectangle,
+    caption and value text are one row of PanelControls.h.
 
     The children are public so that tests and tools can reach them; nothing outside the
     editor is meant to change them. */
@@ -150,5 +151,15 @@ public:
     float uiScale = 1.0f; // pixels per canvas unit; set by resized()
 
 private:
+    // The constructor's steps, in the order it runs them.
+    void setUpWindow();               // look-and-feel, partial repaints, size limits
+    void addPanelBackground();        // the hidden canvas and the panel surface
+    void addPresetBar();              // display, preset buttons, update notice
+    void addMeters();                 // level and gain meters, transfer display, glows
+    void addRotaryControls();         // styled, bound, with the panel's value texts
+    void addSwitches();               // carriers bound to parameters, switches driving them
+    void fillLayoutTables();          // layoutComponents and layoutRects
+    void clipChildPaintingToShapes(); // each child's painting clipped to its shapes
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowAudioProcessorEditor)
 };
