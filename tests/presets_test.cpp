@@ -52,13 +52,6 @@ namespace
             setPlain (processor, publishedParameters[i].id, odd[i]);
     }
 
-    juce::MemoryBlock savedState (QuenlowAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     class PresetManagerTest : public PresetsFolderTest
     {
     protected:

@@ -5,6 +5,7 @@
 // deliver posted messages and to render components off-screen.
 
 #include "editor/QuenlowAudioProcessorEditor.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,9 @@ struct EditorFixture : ::testing::Test
 
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
 
-    float plainValue (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    float plainValue (const char* id) { return quenlow_test::plainValue (processor, id); }
 
-    void setPlainValue (const char* id, float plain)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
-    }
+    void setPlainValue (const char* id, float plain) { quenlow_test::setPlain (processor, id, plain); }
 };
 
 /** Paints a component and its children into an opaque image over the given background. */

@@ -4,6 +4,7 @@
 
 #include "processor/PresetManager.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,6 @@ namespace juce
 
 namespace quenlow_test
 {
-    inline void setPlain (QuenlowAudioProcessor& processor, const char* id, float plain)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    inline float plainValue (QuenlowAudioProcessor& processor, const char* id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
     inline juce::File presetsFolder() { return PresetManager::getPresetsFolder(); }
 
     inline juce::File writeTextFile (const juce::File& file, const juce::String& text)
