@@ -6,6 +6,7 @@
 
 #include "editor/QuenlowAudioProcessorEditor.h"
 #include "support/ProcessorTestSupport.h"
+#include "support/WidgetRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,8 @@ struct EditorFixture : ::testing::Test
     void setPlainValue (const char* id, float plain) { quenlow_test::setPlain (processor, id, plain); }
 };
 
-/** Paints a component and its children into an opaque image over the given background. */
+/** Paints a component and its children into an image of its size over the given background. */
 inline juce::Image renderComponent (juce::Component& c, juce::Colour background = juce::Colours::black)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (background);
-    c.paintEntireComponent (g, false);
-    return image;
+    return WidgetRendering::render (c, background, 0).image;
 }
