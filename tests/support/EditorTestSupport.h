@@ -5,28 +5,13 @@
 // deliver posted messages and to render components off-screen.
 
 #include "editor/QuenlowAudioProcessorEditor.h"
+#include "support/PendingMessages.h"
 #include "support/ProcessorTestSupport.h"
 #include "support/WidgetRendering.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace juce
-{
-    // The framework's own hook for running one round of the message loop by hand (its
-    // plug-in wrappers use it the same way); declared here because no public header does.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-/** Delivers every message already posted to the message thread: asynchronous updates,
-    posted clicks and parameter changes forwarded from other threads. */
-inline void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 /** A processor with an open editor. The editor's own timer is stopped so that each test
     decides when a tick happens. */
