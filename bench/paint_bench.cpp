@@ -21,7 +21,7 @@ namespace
 
         BusyProcessor()
         {
-            const float levels[] { -4.0f, -20.0f, -33.0f, -9.0f };
+            const float levels[QuenlowAudioProcessor::meterCount] { -4.0f, -20.0f, -33.0f, -9.0f }; // by MeterIndex
             for (size_t i = 0; i < processor.meters.size(); ++i)
             {
                 processor.meters[i].levelDb.store (levels[i]);
