@@ -2,9 +2,11 @@
 
 // The nine factory presets as the product documents them, copied by hand for the tests. Like
 // the parameter list beside it, it must never be built from the product's own table
-// (processor/FactoryPresets.cpp): a slip there has to show up here as a difference.
+// (processor/FactoryPresets.cpp): a slip there has to show up here as a difference. Plain C++
+// with no framework, and it includes its neighbour by a path of its own, so the test host
+// can use it too.
 
-#include "support/PublishedParameters.h"
+#include "PublishedParameters.h"
 
 #include <cstddef>
 #include <iterator>
