@@ -7,6 +7,7 @@
 #include "editor/widgets/QuenlowTransferDisplay.h"
 #include "editor/widgets/QuenlowVuMeter.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/MeterWidgetPanel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ namespace
 
         BusyProcessor()
         {
-            const float levels[] { -4.0f, -20.0f, -33.0f, -9.0f };
+            const float levels[QuenlowAudioProcessor::meterCount] { -4.0f, -20.0f, -33.0f, -9.0f }; // by MeterIndex
             for (size_t i = 0; i < processor.meters.size(); ++i)
             {
                 processor.meters[i].levelDb.store (levels[i]);
@@ -45,7 +46,7 @@ namespace
     void BM_LevelMeter (benchmark::State& state)
     {
         BusyProcessor busy;
-        QuenlowVuMeter meter (busy.processor, 0, accentAmber, "DRY");
+        QuenlowVuMeter meter (busy.processor, QuenlowAudioProcessor::inputMeter, accentAmber, "DRY");
         const int scale = (int) state.range (0);
         meter.setSize (52 * scale, 248 * scale);
         paintRepeatedly (state, meter);
@@ -63,7 +64,7 @@ namespace
     void BM_MeterBloom (benchmark::State& state)
     {
         BusyProcessor busy;
-        QuenlowMeterBloom bloom (busy.processor, 1, 0, accentCyan);
+        QuenlowMeterBloom bloom (busy.processor, QuenlowMeterBloom::gainChangeGlow, QuenlowMeterBloom::noMeter, accentCyan);
         const int scale = (int) state.range (0);
         bloom.setSize ((104 + 48) * scale, (248 + 48) * scale);
         paintRepeatedly (state, bloom);
@@ -83,40 +84,11 @@ namespace
     void BM_AllMeterWidgetsOnPanel (benchmark::State& state)
     {
         BusyProcessor busy;
-        auto& p = busy.processor;
         const int scale = (int) state.range (0);
+        MeterWidgetPanel widgets (busy.processor, scale);
+        widgets.transfer.updateDisplay (juce::Time::getMillisecondCounterHiRes());
 
-        juce::Component panel;
-        panel.setSize (designWidth * scale, designHeight * scale);
-
-        QuenlowVuMeter input (p, 0, accentAmber, "DRY"), low (p, 1, accentAmber, "LOW"),
-                       high (p, 2, accentCyan, "HIGH"), output (p, 3, accentCyan, "WET");
-        QuenlowGainMeter gain (p);
-        QuenlowTransferDisplay transfer (p);
-        QuenlowMeterBloom blooms[] { { p, 0, 0, accentAmber }, { p, 0, 1, accentAmber }, { p, 0, 2, accentCyan },
-                                     { p, 1, 0, accentCyan }, { p, 0, 3, accentCyan } };
-        for (auto& bloom : blooms)
-            panel.addAndMakeVisible (bloom);
-
-        const auto place = [&] (juce::Component& c, int x, int w)
-        {
-            panel.addAndMakeVisible (c);
-            c.setBounds (x * scale, 156 * scale, w * scale, 248 * scale);
-        };
-        place (input, 976, 52);
-        place (low, 28, 52);
-        place (high, 84, 52);
-        place (output, 1032, 52);
-        place (gain, 868, 104);
-        place (transfer, 624, 240);
-
-        juce::Component* meters[] { &input, &low, &high, &gain, &output };
-        for (int i = 0; i < 5; ++i)
-            blooms[i].setBounds (meters[i]->getBounds().expanded (24 * scale));
-
-        transfer.updateDisplay (juce::Time::getMillisecondCounterHiRes());
-
-        paintRepeatedly (state, panel);
+        paintRepeatedly (state, widgets.panel);
     }
 }
 

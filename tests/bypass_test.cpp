@@ -4,7 +4,7 @@
 
 #include "processor/QuenlowAudioProcessor.h"
 #include "support/AllocationCounter.h"
-#include "support/PresetTestSupport.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -245,11 +245,7 @@ TEST (PanelSurface, RadiiAndRimStayInPixelsAtEverySize)
     for (const int factor : { 1, 2 })
     {
         surface.setSize (1072 * factor, 336 * factor);
-        juce::Image image (juce::Image::ARGB, surface.getWidth(), surface.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            surface.paintEntireComponent (g, false);
-        }
+        const auto image = renderComponent (surface, juce::Colours::transparentBlack);
         SCOPED_TRACE (factor);
 
         // A corner of radius 8 px leaves (1, 1) empty and covers (4, 4) at both sizes; a

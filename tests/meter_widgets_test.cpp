@@ -6,6 +6,7 @@
 #include "editor/widgets/QuenlowTransferDisplay.h"
 #include "editor/widgets/QuenlowVuMeter.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/MeterWidgetPanel.h"
 #include "support/WidgetRendering.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F (MeterWidgets, ScaleLabelsAppearOnlyFromTheDesignWidthOn)
     {
         std::unique_ptr<juce::Component> meter;
         if (c.vuMeter)
-            meter = std::make_unique<QuenlowVuMeter> (processor, 1, amber, "LOW");
+            meter = std::make_unique<QuenlowVuMeter> (processor, QuenlowAudioProcessor::lowMeter, amber, "LOW");
         else
             meter = std::make_unique<QuenlowGainMeter> (processor);
         meter->setSize (c.width, 248);
@@ -197,22 +198,24 @@ TEST_F (MeterWidgets, GlowFollowsTheReadingInHeightStrengthAndColourAndSparesThe
 {
     // A bloom around a 104 x 248 meter: centre column 76, travel 174.
     constexpr float bloomWidth = 152.0f, bloomHeight = 296.0f, x0 = 76.0f, travel = 174.0f;
+    constexpr int level = QuenlowMeterBloom::levelGlow, gainChange = QuenlowMeterBloom::gainChangeGlow;
 
     struct Case { int kind; float reading; juce::Colour constructed; juce::Colour expected; float strength; float centreRow; };
     const Case cases[] = {
-        { 0, 6.0f, cyan, amber, 1.0f, 58.0f },                               // full scale, hot: amber
-        { 0, -12.0f, cyan, cyan, 48.0f / 66.0f, travel + 58.0f - travel * 48.0f / 66.0f }, // at -12 dB still its own colour
-        { 0, -30.0f, amber, amber, 30.0f / 66.0f, travel + 58.0f - travel * 30.0f / 66.0f },
-        { 1, 12.0f, amber, cyan, 0.5f, travel / 2.0f + 58.0f - travel / 4.0f }, // boost: cyan
-        { 1, -24.0f, cyan, amber, 1.0f, travel + 58.0f },                     // reduction: amber, bottom
-        { 1, -30.0f, cyan, amber, 1.0f, travel + 58.0f },                     // clamped at -24 dB
+        { level, 6.0f, cyan, amber, 1.0f, 58.0f },                               // full scale, hot: amber
+        { level, -12.0f, cyan, cyan, 48.0f / 66.0f, travel + 58.0f - travel * 48.0f / 66.0f }, // at -12 dB still its own colour
+        { level, -30.0f, amber, amber, 30.0f / 66.0f, travel + 58.0f - travel * 30.0f / 66.0f },
+        { gainChange, 12.0f, amber, cyan, 0.5f, travel / 2.0f + 58.0f - travel / 4.0f }, // boost: cyan
+        { gainChange, -24.0f, cyan, amber, 1.0f, travel + 58.0f },                     // reduction: amber, bottom
+        { gainChange, -30.0f, cyan, amber, 1.0f, travel + 58.0f },                     // clamped at -24 dB
     };
 
     for (const auto& c : cases)
     {
         processor.meters[QuenlowAudioProcessor::lowMeter].levelDb.store (c.reading);
         processor.gainChangeDb.store (c.reading);
-        QuenlowMeterBloom bloom (processor, c.kind, QuenlowAudioProcessor::lowMeter, c.constructed);
+        const int meter = c.kind == level ? QuenlowAudioProcessor::lowMeter : QuenlowMeterBloom::noMeter;
+        QuenlowMeterBloom bloom (processor, c.kind, meter, c.constructed);
         bloom.setSize ((int) bloomWidth, (int) bloomHeight);
         const auto r = render (bloom, juce::Colours::transparentBlack, 0,
                                "bloom_kind" + juce::String (c.kind) + "_" + juce::String (c.reading));
@@ -251,9 +254,10 @@ TEST_F (MeterWidgets, GlowDrawsNothingWithoutAReading)
 {
     processor.meters[QuenlowAudioProcessor::inputMeter].levelDb.store (-100.0f);
     processor.gainChangeDb.store (0.0f);
-    for (int kind : { 0, 1 })
+    for (int kind : { QuenlowMeterBloom::levelGlow, QuenlowMeterBloom::gainChangeGlow })
     {
-        QuenlowMeterBloom bloom (processor, kind, QuenlowAudioProcessor::inputMeter, amber);
+        const int meter = kind == QuenlowMeterBloom::levelGlow ? QuenlowAudioProcessor::inputMeter : QuenlowMeterBloom::noMeter;
+        QuenlowMeterBloom bloom (processor, kind, meter, amber);
         bloom.setSize (100, 296);
         const auto r = render (bloom, juce::Colours::transparentBlack, 0, "bloom_silent_kind" + juce::String (kind));
         for (int y = 0; y < 296; ++y)
@@ -265,57 +269,32 @@ TEST_F (MeterWidgets, GlowDrawsNothingWithoutAReading)
 TEST_F (MeterWidgets, GlowsLieOverTheirMetersOnThePanelAndLetClicksThrough)
 {
     // The meters, glows and transfer display where the panel puts them, at 1x and 2x.
-    setLevel (0, -4.0f, -1.0f);
-    setLevel (1, -20.0f, -14.0f);
-    setLevel (2, -33.0f, -27.0f);
-    setLevel (3, -9.0f, -5.0f);
+    setLevel (QuenlowAudioProcessor::inputMeter, -4.0f, -1.0f);
+    setLevel (QuenlowAudioProcessor::lowMeter, -20.0f, -14.0f);
+    setLevel (QuenlowAudioProcessor::highMeter, -33.0f, -27.0f);
+    setLevel (QuenlowAudioProcessor::outputMeter, -9.0f, -5.0f);
     processor.gainChangeDb.store (-9.0f);
 
     for (int scale : { 1, 2 })
     {
-        juce::Component panel;
-        panel.setSize (1112 * scale, 424 * scale);
-        panel.setVisible (true);
-
-        QuenlowVuMeter input (processor, 0, amber, "DRY"), low (processor, 1, amber, "LOW"),
-                       high (processor, 2, cyan, "HIGH"), output (processor, 3, cyan, "WET");
-        QuenlowGainMeter gain (processor);
-        QuenlowTransferDisplay transfer (processor);
-        QuenlowMeterBloom blooms[] { { processor, 0, 0, amber }, { processor, 0, 1, amber }, { processor, 0, 2, cyan },
-                                     { processor, 1, 0, cyan }, { processor, 0, 3, cyan } };
-
-        for (auto& bloom : blooms)
-            panel.addAndMakeVisible (bloom);
-
-        const auto place = [&] (juce::Component& c, int x, int y, int w, int h)
-        {
-            panel.addAndMakeVisible (c);
-            c.setBounds (x * scale, y * scale, w * scale, h * scale);
-        };
-        place (input, 976, 156, 52, 248);
-        place (low, 28, 156, 52, 248);
-        place (high, 84, 156, 52, 248);
-        place (output, 1032, 156, 52, 248);
-        place (gain, 868, 156, 104, 248);
-        place (transfer, 624, 156, 240, 248);
-
-        juce::Component* meters[] { &input, &low, &high, &gain, &output };
-        for (int i = 0; i < 5; ++i)
-            blooms[i].setBounds (meters[i]->getBounds().expanded (24 * scale));
+        MeterWidgetPanel widgets (processor, scale);
+        auto& panel = widgets.panel;
+        auto& gain = widgets.gain;
+        const auto& gainGlow = widgets.blooms[3]; // around the gain meter
 
         const auto r = render (panel, panelBackground, 0, "panel_widgets_" + juce::String (scale) + "x");
 
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < MeterWidgetPanel::numGlows; ++i)
         {
-            const auto centre = meters[i]->getBounds().getCentre();
-            EXPECT_GT (panel.getIndexOfChildComponent (&blooms[i]), panel.getIndexOfChildComponent (meters[i]));
-            EXPECT_EQ (panel.getComponentAt (centre), meters[i]) << "meter " << i;
+            auto* meter = widgets.meters[i];
+            EXPECT_GT (panel.getIndexOfChildComponent (&widgets.blooms[i]), panel.getIndexOfChildComponent (meter));
+            EXPECT_EQ (panel.getComponentAt (meter->getBounds().getCentre()), meter) << "meter " << i;
         }
 
         // The reduction glow tints the gain meter's housing amber beside the well, at its
         // centre row. The glow's own numbers are in pixels at every size.
-        const float travel = (float) blooms[3].getHeight() - 48.0f - 74.0f;
-        const float glowRow = (float) blooms[3].getY() + travel / 2.0f + 58.0f + travel * 9.0f / 48.0f;
+        const float travel = (float) gainGlow.getHeight() - 48.0f - 74.0f;
+        const float glowRow = (float) gainGlow.getY() + travel / 2.0f + 58.0f + travel * 9.0f / 48.0f;
         const float beside = (float) gain.getBounds().getCentreX() + 14.0f;
         const auto tinted = r.at (beside, glowRow);
         const auto plain = render (gain, panelBackground, 0, "gain_meter_alone").at (beside - (float) gain.getX(), glowRow - (float) gain.getY());

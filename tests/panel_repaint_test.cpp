@@ -98,9 +98,9 @@ namespace
 
         void setReadings (float inputDb, float lowDb, float highDb, float outputDb, float peakAboveDb, float gainDb)
         {
-            const float levels[] { inputDb, lowDb, highDb, outputDb };
+            const float levels[QuenlowAudioProcessor::meterCount] { inputDb, lowDb, highDb, outputDb }; // by MeterIndex
 
-            for (size_t i = 0; i < 4; ++i)
+            for (size_t i = 0; i < QuenlowAudioProcessor::meterCount; ++i)
             {
                 processor.meters[i].levelDb.store (levels[i]);
                 processor.meters[i].peakDb.store (levels[i] + peakAboveDb);

@@ -115,16 +115,10 @@ TEST (ParameterLayout, NormalisedDefaultsMatchThePublishedFigures)
 TEST (ParameterSnapshot, ConvertsPercentAndSwitchesStrictlyAboveHalf)
 {
     QuenlowAudioProcessor processor;
-    auto set = [&] (const char* id, float plain)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    };
-
-    set ("makeup", 50.0f);
-    set ("bandFocus", -1.0f);
-    set ("direction", 1.0f);
-    set ("stereoLink", 0.0f);
+    setPlain (processor, "makeup", 50.0f);
+    setPlain (processor, "bandFocus", -1.0f);
+    setPlain (processor, "direction", 1.0f);
+    setPlain (processor, "stereoLink", 0.0f);
 
     const auto snapshot = processor.snapshotParameters();
     EXPECT_FLOAT_EQ (snapshot.makeupAmount, 0.5f);

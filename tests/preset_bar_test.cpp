@@ -15,17 +15,6 @@ using namespace quenlow_test;
 
 namespace
 {
-    const char* const factoryTitles[] = {
-        "Dual Soft Compression", "Dual Gnarly Compression", "Single Vocal Leveller",
-        "Dual Noise Gate", "Single Noise Gate", "Keep the Peaks",
-        "Add the Peaks", "Hard limiter", "Soft-knee Dual Band Compression",
-    };
-
-    juce::String factoryName (int index) // 1..9
-    {
-        return "Factory/" + juce::String (index).paddedLeft ('0', 2) + " " + factoryTitles[index - 1];
-    }
-
     /** A menu as lines of text: "# Header", "---", or "id label" with marks for a coloured
         (" [cyan]" or " [colour]"), disabled (" [disabled]") or ticked (" [ticked]") item. */
     std::vector<std::string> menuLines (const juce::PopupMenu& menu)
@@ -79,7 +68,7 @@ namespace
 
         lines.push_back (item (1, "Default"));
         for (int i = 1; i <= 9; ++i)
-            lines.push_back (item (i + 1, factoryTitles[i - 1]));
+            lines.push_back (item (i + 1, factoryPresetTitle (i).toStdString()));
 
         return lines;
     }
@@ -167,7 +156,7 @@ TEST_F (PresetBarTest, EmptyFolderMenuHasTheNumberedFactorySectionOnly)
     ASSERT_EQ (editor->presetMenuIds.size(), 10u);
     EXPECT_EQ (editor->presetMenuIds.at (1), "Default");
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ (editor->presetMenuIds.at (i + 1), factoryName (i));
+        EXPECT_EQ (editor->presetMenuIds.at (i + 1), factoryPresetName (i));
 
     expectDisplay (1, "DEFAULT", false);
     expectArrows (false, true);
@@ -217,7 +206,7 @@ TEST_F (PresetBarTest, ChoosingAMenuItemLoadsItsPreset)
         editor->buildPresetMenu();
         editor->handlePresetMenuResult (2);
 
-        EXPECT_EQ (current(), factoryName (1));
+        EXPECT_EQ (current(), factoryPresetName (1));
         EXPECT_FLOAT_EQ (threshold(), -18.0f); // the factory table's value
         expectDisplay (c.displayNumber, "DUAL SOFT COMPRESSION", false);
 
@@ -279,7 +268,7 @@ TEST_F (PresetBarTest, ArrowsStepThroughTheCaseInsensitiveListWithoutWrapping)
 
     juce::StringArray expected { "alpha", "Default", "Eel" };
     for (int i = 1; i <= 9; ++i)
-        expected.add (factoryName (i));
+        expected.add (factoryPresetName (i));
     expected.add ("zed");
 
     editor->loadPreset ("alpha");
@@ -320,7 +309,7 @@ TEST_F (PresetBarTest, SaveOnDefaultWritesNothingAndChangesNothing)
 
 TEST_F (PresetBarTest, SaveOnAFactoryPresetWritesItsOverrideWhichThenActsLikeAUserPreset)
 {
-    const auto addThePeaks = factoryName (7);
+    const juce::String addThePeaks = factoryPresetName (7);
     editor->loadPreset (addThePeaks);
     setThreshold (-30.0f);
 
@@ -458,7 +447,7 @@ TEST_F (PresetBarTest, InitializeFromTheMenuAndTheInitButtonRestoreDefault)
     for (const auto& initialise : { std::function<void()> ([this] { editor->handleActionsMenuResult (4, current()); }),
                                    std::function<void()> ([this] { editor->initButton.onClick(); }) })
     {
-        editor->loadPreset (factoryName (4));
+        editor->loadPreset (factoryPresetName (4));
         setThreshold (-7.0f);
 
         initialise();
@@ -542,7 +531,7 @@ TEST_F (PresetBarTest, MenuWidthFollowsTheWidestLabelInTheMenusFont)
     // With the factory presets alone the widest of the ten numbered labels decides.
     int widestFactory = measured ("01  Default");
     for (int i = 1; i <= 9; ++i)
-        widestFactory = juce::jmax (widestFactory, measured (juce::String (i + 1).paddedLeft ('0', 2) + "  " + factoryTitles[i - 1]));
+        widestFactory = juce::jmax (widestFactory, measured (juce::String (i + 1).paddedLeft ('0', 2) + "  " + factoryPresetTitle (i)));
 
     EXPECT_EQ (QuenlowAudioProcessorEditor::presetMenuWidth(), juce::jlimit (240, 400, widestFactory + 42));
 

@@ -15,19 +15,6 @@ using namespace quenlow_test;
 
 namespace
 {
-    const juce::StringArray builtInNames {
-        "Default",
-        "Factory/01 Dual Soft Compression",
-        "Factory/02 Dual Gnarly Compression",
-        "Factory/03 Single Vocal Leveller",
-        "Factory/04 Dual Noise Gate",
-        "Factory/05 Single Noise Gate",
-        "Factory/06 Keep the Peaks",
-        "Factory/07 Add the Peaks",
-        "Factory/08 Hard limiter",
-        "Factory/09 Soft-knee Dual Band Compression",
-    };
-
     const char* const minimalPreset = "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/></Quenlow>";
 
    #if ! JUCE_WINDOWS
@@ -115,10 +102,10 @@ TEST_F (PresetFiles, SavedPresetIsTheFrameworksXmlTextByteForByte)
 
 TEST_F (PresetFiles, ListingIsDefaultFactoryAndUserNamesSortedIgnoringCase)
 {
-    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames); // folder missing
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInPresetNames()); // folder missing
 
     QuenlowAudioProcessor processor; // creates the empty folder
-    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames);
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInPresetNames());
 
     const auto folder = presetsFolder();
     for (const auto* relative : { "bass line.xml", "Amber/Pad.xml", "Zeta.xml", "Factory/07 Add the Peaks.xml",
@@ -127,23 +114,11 @@ TEST_F (PresetFiles, ListingIsDefaultFactoryAndUserNamesSortedIgnoringCase)
         writeTextFile (folder.getChildFile (relative), minimalPreset);
     folder.getChildFile ("Folder.xml").createDirectory(); // a folder is no preset
 
-    const juce::StringArray expected {
-        ".hidden",
-        "Amber/Pad",
-        "bass line",
-        "Deep/Er/Still",
-        "Default",
-        "Factory/01 Dual Soft Compression",
-        "Factory/02 Dual Gnarly Compression",
-        "Factory/03 Single Vocal Leveller",
-        "Factory/04 Dual Noise Gate",
-        "Factory/05 Single Noise Gate",
-        "Factory/06 Keep the Peaks",
-        "Factory/07 Add the Peaks",
-        "Factory/08 Hard limiter",
-        "Factory/09 Soft-knee Dual Band Compression",
-        "Zeta",
-    };
+    // "Default" and the factory presets keep their places between the user's, sorted
+    // without regard to case.
+    juce::StringArray expected { ".hidden", "Amber/Pad", "bass line", "Deep/Er/Still" };
+    expected.addArray (builtInPresetNames());
+    expected.add ("Zeta");
     EXPECT_EQ (PresetManager::getAllPresetNames(), expected);
 }
 
@@ -268,7 +243,7 @@ TEST_F (PresetFiles, LegacyFilesMoveToTheirCurrentNamesUnlessThatWouldOverwrite)
         EXPECT_FALSE (presetsFolder().getChildFile (p.former).exists()) << p.former;
         EXPECT_TRUE (presetsFolder().getChildFile (p.current).loadFileAsString().contains (p.former)) << p.current;
     }
-    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInNames);
+    EXPECT_EQ (PresetManager::getAllPresetNames(), builtInPresetNames());
 
     // Both exist: nothing moves, and the former file is listed under its own name.
     for (const auto& p : pairs)

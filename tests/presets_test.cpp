@@ -4,6 +4,7 @@
 
 #include "support/PresetTestSupport.h"
 #include "support/PublishedParameters.h"
+#include "support/PublishedPresets.h"
 
 #include "processor/FactoryPresets.h"
 
@@ -15,27 +16,7 @@ using namespace quenlow_test;
 
 namespace
 {
-    /** A factory preset: its name and a value for each parameter, in host order. */
-    struct ExpectedPreset
-    {
-        const char* name;
-        float values[numPublishedParameters];
-    };
-
-    // The published factory table, transcribed independently of the code under test.
-    const ExpectedPreset expectedPresets[] = {
-        { "Factory/01 Dual Soft Compression", { 85, 0, -18, 0, 1, 2.2f, 12, 61, 24, 280, 0, 1, 0, 1, 1 } },
-        { "Factory/02 Dual Gnarly Compression", { 150, 0, -27, 0, 0, 10, 0, 84, 5.6f, 75, 0, 1, 0, 0, 1 } },
-        { "Factory/03 Single Vocal Leveller", { 20, 1, -24, 0, 1, 2.5f, 10, 100, 18, 360, 0, 1, 0, 1, 0 } },
-        { "Factory/04 Dual Noise Gate", { 150, 0, -45.2f, 0, 0, 2.7f, 2, 100, 188.6f, 5, 0, 1, 1, 1, 0 } },
-        { "Factory/05 Single Noise Gate", { 20, 1, -42, 0, 0, 10, 1, 100, 89, 5, 0, 1, 1, 1, 0 } },
-        { "Factory/06 Keep the Peaks", { 170, 0, -22.6f, 1, 1, 1.45f, 12, 100, 43.6f, 60, 0, 1, 0, 0, 1 } },
-        { "Factory/07 Add the Peaks", { 150, 0, -12, 1, 0, 2.8f, 2, 35, 0.5f, 110, 0, 1, 1, 0, 1 } },
-        { "Factory/08 Hard limiter", { 20, 1, -3, 0, 0, 20, 0, 100, 1, 31, 5, 1, 0, 0, 1 } },
-        { "Factory/09 Soft-knee Dual Band Compression", { 60, 0, -25.4f, 0, 1, 8.67f, 13.5f, 50, 10.6f, 116, 0, 1, 0, 0, 1 } },
-    };
-
-    void expectPresetValues (QuenlowAudioProcessor& processor, const ExpectedPreset& preset)
+    void expectPresetValues (QuenlowAudioProcessor& processor, const PublishedPreset& preset)
     {
         for (size_t i = 0; i < numPublishedParameters; ++i)
         {
@@ -52,13 +33,6 @@ namespace
             setPlain (processor, publishedParameters[i].id, odd[i]);
     }
 
-    juce::MemoryBlock savedState (QuenlowAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     class PresetManagerTest : public PresetsFolderTest
     {
     protected:
@@ -70,9 +44,9 @@ namespace
 //==============================================================================
 TEST_F (PresetManagerTest, FactoryPresetGivesItsTableValuesWhateverTheStateBefore)
 {
-    ASSERT_EQ (factoryPresets.size(), std::size (expectedPresets));
+    ASSERT_EQ (factoryPresets.size(), std::size (publishedFactoryPresets));
 
-    for (const auto& preset : expectedPresets)
+    for (const auto& preset : publishedFactoryPresets)
     {
         scramble (processor);
         manager.loadPreset (preset.name);
@@ -84,7 +58,7 @@ TEST_F (PresetManagerTest, FactoryPresetGivesItsTableValuesWhateverTheStateBefor
 
 TEST_F (PresetManagerTest, FactoryValuesArriveNormalisedThroughEachParametersRange)
 {
-    for (const auto& preset : expectedPresets)
+    for (const auto& preset : publishedFactoryPresets)
     {
         manager.loadPreset (preset.name);
 
@@ -115,7 +89,7 @@ TEST_F (PresetManagerTest, OnlyTheHardLimiterAddsLatencyFromTheNextBlock)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.getLatencySamples(), 240); // 5 ms at 48 kHz
 
-    for (const auto& preset : expectedPresets)
+    for (const auto& preset : publishedFactoryPresets)
     {
         if (juce::String (preset.name).contains ("Hard limiter"))
             continue;
@@ -146,7 +120,7 @@ TEST_F (PresetManagerTest, NamesThatAreNoPresetChangeNothing)
     }
 
     EXPECT_TRUE (PresetManager::isFactoryOrDefault ("Default"));
-    for (const auto& preset : expectedPresets)
+    for (const auto& preset : publishedFactoryPresets)
         EXPECT_TRUE (PresetManager::isFactoryOrDefault (preset.name));
 }
 
@@ -475,7 +449,7 @@ TEST_F (PresetManagerTest, SavedStateNeverPairsOnePresetsNameWithAnothersValues)
     std::thread loader ([&]
     {
         for (int round = 0; round < 100; ++round)
-            for (const auto& preset : expectedPresets)
+            for (const auto& preset : publishedFactoryPresets)
                 manager.loadPreset (preset.name);
         done = true;
     });
@@ -488,7 +462,7 @@ TEST_F (PresetManagerTest, SavedStateNeverPairsOnePresetsNameWithAnothersValues)
         ASSERT_NE (xml, nullptr);
         const auto name = xml->getStringAttribute ("quenlowCurrentPreset");
 
-        for (const auto& preset : expectedPresets)
+        for (const auto& preset : publishedFactoryPresets)
         {
             if (name != preset.name)
                 continue;

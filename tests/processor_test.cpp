@@ -1,5 +1,6 @@
 #include "processor/QuenlowAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace
         return l;
     }
 
-    void setPlain (QuenlowAudioProcessor& processor, const char* id, float plain)
-    {
-        auto* p = processor.parameters.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
+    using quenlow_test::setPlain;
 
     struct LatencyCounter : juce::AudioProcessorListener
     {

@@ -12,13 +12,6 @@ using namespace quenlow_test;
 
 namespace
 {
-    juce::MemoryBlock saveState (QuenlowAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
     void restoreState (QuenlowAudioProcessor& processor, const juce::MemoryBlock& block)
     {
         processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -120,7 +113,7 @@ TEST_F (SavedState, RoundTripGivesBackValuesAndPresetName)
         float saved[numPublishedParameters];
         for (size_t i = 0; i < numPublishedParameters; ++i)
             saved[i] = plainValue (processor, publishedParameters[i].id);
-        const auto block = saveState (processor);
+        const auto block = savedState (processor);
 
         // Into the same instance after changes, and into a fresh one.
         setPlain (processor, "ratio", 19.0f);
@@ -145,7 +138,7 @@ TEST_F (SavedState, ModifiedStateComesBackAsDefaultWithItsValues)
     QuenlowAudioProcessor processor;
     processor.presetManager.loadPreset ("Factory/03 Single Vocal Leveller");
     setPlain (processor, "knee", 21.0f);
-    const auto block = saveState (processor);
+    const auto block = savedState (processor);
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);

@@ -3,11 +3,13 @@
 
 #include "editor/widgets/QuenlowTransferDisplay.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/WidgetRendering.h"
 
 #include <gtest/gtest.h>
 
 using namespace WidgetRendering;
+using quenlow_test::setPlain;
 
 namespace
 {
@@ -58,12 +60,6 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI gui;
         QuenlowAudioProcessor processor;
-
-        void setPlain (const char* id, float plain)
-        {
-            auto* p = processor.parameters.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
     };
 }
 
@@ -151,7 +147,7 @@ TEST_F (TransferDisplay, CurvePassesThroughTheLawsOutputLevelsAtEverySize)
 
     for (const auto& setting : settings)
     {
-        setPlain ("makeup", setting.makeup);
+        setPlain (processor, "makeup", setting.makeup);
         for (int scale : { 1, 2 })
         {
             QuenlowTransferDisplay display (processor);
@@ -179,7 +175,7 @@ TEST_F (TransferDisplay, CurvePassesThroughTheLawsOutputLevelsAtEverySize)
 
 TEST_F (TransferDisplay, ThresholdMarkerIsDashedInPixelSteps)
 {
-    setPlain ("threshold", -30.0f);
+    setPlain (processor, "threshold", -30.0f);
     QuenlowTransferDisplay display (processor);
     display.setSize (240, 248);
     const auto r = render (display, panelBackground, 0, "transfer_threshold_-30");

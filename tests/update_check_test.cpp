@@ -1,4 +1,5 @@
 #include "editor/UpdateCheck.h"
+#include "support/PendingMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,8 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// The framework's own one-message dispatch (what its modal run loop calls); the modal
-// loop itself is compiled out, and the tests only need to deliver what was posted.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-}
-
 juce::MemoryBlock bytes (const std::string& text) { return { text.data(), text.size() }; }
 
 //==============================================================================
@@ -204,7 +193,7 @@ protected:
     static void finishChecks()
     {
         ASSERT_TRUE (waitForUpdateChecks (generousWaitMs));
-        deliverPostedMessages();
+        dispatchPendingMessages();
     }
 
     juce::ScopedJuceInitialiser_GUI framework;
@@ -341,7 +330,7 @@ TEST_F (UpdateCheckTest, WithNoServerTheCheckEndsQuietly)
                       makeUpdateNotice (host, host.updateButton));
 
     EXPECT_TRUE (waitForUpdateChecks (checkTimeoutMs));
-    deliverPostedMessages();
+    dispatchPendingMessages();
     expectNoNotice (host);
 }
 
@@ -354,7 +343,7 @@ TEST_F (UpdateCheckTest, AServerThatNeverAnswersIsGivenUpAfterTheTimeout)
     ASSERT_TRUE (server.waitForRequests (1, generousWaitMs));
 
     EXPECT_TRUE (waitForUpdateChecks (3 * checkTimeoutMs)) << "the check did not end by itself";
-    deliverPostedMessages();
+    dispatchPendingMessages();
     expectNoNotice (host);
 }
 
@@ -419,6 +408,6 @@ TEST_F (UpdateCheckTest, FrameworkShutdownCancelsARunningCheckAndWaitsForItsThre
     juce::DeletedAtShutdown::deleteAll();
 
     EXPECT_EQ (token.use_count(), 1);
-    deliverPostedMessages();
+    dispatchPendingMessages();
     EXPECT_EQ (calls, 0);
 }

@@ -5,26 +5,13 @@
 // deliver posted messages and to render components off-screen.
 
 #include "editor/QuenlowAudioProcessorEditor.h"
+#include "support/PendingMessages.h"
+#include "support/ProcessorTestSupport.h"
+#include "support/WidgetRendering.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace juce
-{
-    // The framework's own hook for running one round of the message loop by hand (its
-    // plug-in wrappers use it the same way); declared here because no public header does.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-/** Delivers every message already posted to the message thread: asynchronous updates,
-    posted clicks and parameter changes forwarded from other threads. */
-inline void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 /** A processor with an open editor. The editor's own timer is stopped so that each test
     decides when a tick happens. */
@@ -44,21 +31,13 @@ struct EditorFixture : ::testing::Test
 
     juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
 
-    float plainValue (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    float plainValue (const char* id) { return quenlow_test::plainValue (processor, id); }
 
-    void setPlainValue (const char* id, float plain)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
-    }
+    void setPlainValue (const char* id, float plain) { quenlow_test::setPlain (processor, id, plain); }
 };
 
-/** Paints a component and its children into an opaque image over the given background. */
+/** Paints a component and its children into an image of its size over the given background. */
 inline juce::Image renderComponent (juce::Component& c, juce::Colour background = juce::Colours::black)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (background);
-    c.paintEntireComponent (g, false);
-    return image;
+    return WidgetRendering::render (c, background, 0).image;
 }

@@ -4,6 +4,8 @@
 
 #include "processor/PresetManager.h"
 #include "processor/QuenlowAudioProcessor.h"
+#include "support/ProcessorTestSupport.h"
+#include "support/PublishedPresets.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +24,22 @@ namespace juce
 
 namespace quenlow_test
 {
-    inline void setPlain (QuenlowAudioProcessor& processor, const char* id, float plain)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    inline float plainValue (QuenlowAudioProcessor& processor, const char* id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
     inline juce::File presetsFolder() { return PresetManager::getPresetsFolder(); }
+
+    /** Every preset there is before the user saves one: "Default", then the factory presets. */
+    inline juce::StringArray builtInPresetNames()
+    {
+        juce::StringArray names { "Default" };
+        for (const auto& preset : publishedFactoryPresets)
+            names.add (preset.name);
+        return names;
+    }
+
+    /** A factory preset's name without its folder and number, e.g. "Add the Peaks". */
+    inline juce::String factoryPresetTitle (int number)
+    {
+        return juce::String (factoryPresetName (number)).fromFirstOccurrenceOf (" ", false, false);
+    }
 
     inline juce::File writeTextFile (const juce::File& file, const juce::String& text)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Off-screen rendering of panel widgets for pixel probes. Set QUENLOW_RENDER_DIR to a folder to
-// also write every rendering there as a PNG, for looking at the widgets by eye.
+// also write every named rendering there as a PNG, for looking at the widgets by eye.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +29,7 @@ namespace WidgetRendering
     };
 
     inline Rendering render (juce::Component& component, juce::Colour background, int margin,
-                             const juce::String& pngName)
+                             const juce::String& pngName = {})
     {
         Rendering r { juce::Image (juce::Image::ARGB, component.getWidth() + 2 * margin,
                                    component.getHeight() + 2 * margin, true, juce::SoftwareImageType()),
@@ -41,7 +41,8 @@ namespace WidgetRendering
             component.paintEntireComponent (g, false);
         }
 
-        if (const char* folder = std::getenv ("QUENLOW_RENDER_DIR"))
+        const char* folder = std::getenv ("QUENLOW_RENDER_DIR");
+        if (folder != nullptr && pngName.isNotEmpty())
         {
             const juce::File file = juce::File (folder).getChildFile (pngName + ".png");
             file.deleteFile();
