@@ -110,8 +110,8 @@ private:
     /** A window that only keeps the areas it is asked to repaint. */
     struct Window : juce::ComponentPeer
     {
-        Window (RepaintRecorder& ownerToUse, int styleFlags)
-            : juce::ComponentPeer (ownerToUse, styleFlags), owner (ownerToUse)
+        Window (RepaintRecorder& ownerToUse, int windowStyleFlags)
+            : juce::ComponentPeer (ownerToUse, windowStyleFlags), owner (ownerToUse)
         {
         }
 
