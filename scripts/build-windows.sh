@@ -143,6 +143,11 @@ prepare_wine_prefix() {
         appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")"
         mkdir -p "$appdata"
         touch "$appdata/quenlow-test-appdata" "$WINEPREFIX/.quenlow-ready"
+        # The set-up leaves Wine's server and desktop running without a display. A program
+        # that joined them would get windows whose messages posted from other threads never
+        # arrive; the checks start Wine afresh on their own virtual display instead.
+        wineserver -k 2>/dev/null || true
+        wineserver -w
     fi
 }
 
