@@ -6,6 +6,13 @@ ShapeClippedContext::ShapeClippedContext (juce::LowLevelGraphicsContext& context
 {
 }
 
+bool ShapeClippedContext::paintsInWholePixels (juce::Graphics& g)
+{
+    const auto* context = dynamic_cast<ShapeClippedContext*> (&g.getInternalContext());
+    return enabled && context != nullptr && context->inWholePixels
+             && context->target.getPhysicalPixelScaleFactor() == 1.0f;
+}
+
 void ShapeClippedContext::addTransform (const juce::AffineTransform& t)
 {
     const bool wholeShift = t.isOnlyTranslation() && t.getTranslationX() == std::floor (t.getTranslationX())

@@ -30,6 +30,11 @@ public:
         the way the framework paints it unaided. */
     static inline bool enabled = true;
 
+    /** True when `g` paints through a ShapeClippedContext that is switched on and draws in
+        whole pixels: then pixels prepared once for the same place (a widget's unchanging
+        layers) may be copied in instead of drawn again. */
+    static bool paintsInWholePixels (juce::Graphics& g);
+
     void fillPath (const juce::Path&, const juce::AffineTransform&) override;
 
     void setOrigin (juce::Point<int> o) override                  { target.setOrigin (o); }

@@ -10,6 +10,11 @@
 #
 #   scripts/measure-idle-cpu.sh [seconds per scale, default 20]
 #
+# Then the same for a bare framework window of the same sizes (bench/bare_window: the
+# framework's window, title bar and message loop around a plain content area, nothing
+# moving): the framework's own floor on this display, which the standalone pays as well.
+# The difference between the two lines of a scale is what the program and its panel add.
+#
 # Needs a Release build (scripts/setup.sh test or run), Xvfb and xdotool (both installed by
 # scripts/setup.sh).
 set -euo pipefail
@@ -17,6 +22,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUENLOW_BUILD_DIR:-$root/build}"
 program="$build/Quenlow_artefacts/Release/Standalone/Quenlow"
+bare="$build/bench/quenlow_bare_window_artefacts/Release/QuenlowBareWindow"
 seconds="${1:-20}"
 warmup=5
 
@@ -63,7 +69,7 @@ stop_all() {
 }
 trap stop_all EXIT
 
-for scale in 1 2; do
+start_display() {
     display="$(free_display)"
     Xvfb ":$display" -screen 0 2560x1600x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -72,6 +78,24 @@ for scale in 1 2; do
         [ -e "/tmp/.X11-unix/X$display" ] && break
         sleep 0.1
     done
+}
+
+# Measures the running process for $seconds and prints one line labelled $1.
+measure() {
+    local label="$1" window_id="$2" start end share window
+    window="$(DISPLAY=":$display" xdotool getwindowgeometry --shell "$window_id" \
+              | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w "x" h }')"
+
+    start="$(cpu_ticks "$program_pid")"
+    sleep "$seconds"
+    end="$(cpu_ticks "$program_pid")"
+
+    share="$(awk -v t="$((end - start))" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')"
+    echo "${label}: ${share} % of one core over ${seconds} s (process CPU time)${window:+, window $window px}"
+}
+
+for scale in 1 2; do
+    start_display
 
     home="$(mktemp -d /tmp/quenlow-idle-home.XXXXXX)"
     HOME="$home" DISPLAY=":$display" "$program" >/dev/null 2>&1 &
@@ -99,15 +123,30 @@ for scale in 1 2; do
         sleep 2
     fi
 
-    window="$(DISPLAY=":$display" xdotool getwindowgeometry --shell "$window_id" \
-              | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w "x" h }')"
+    measure "scale ${scale}x" "$window_id"
+    stop_all
+done
 
-    start="$(cpu_ticks "$program_pid")"
-    sleep "$seconds"
-    end="$(cpu_ticks "$program_pid")"
+if [ ! -x "$bare" ]; then
+    echo "No bare window at $bare; the framework's floor is not measured (build with QUENLOW_BUILD_BENCHMARKS=ON)." >&2
+    exit 0
+fi
 
-    share="$(awk -v t="$((end - start))" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')"
-    echo "scale ${scale}x: ${share} % of one core over ${seconds} s (process CPU time)${window:+, window $window px}"
+for scale in 1 2; do
+    start_display
 
+    home="$(mktemp -d /tmp/quenlow-idle-home.XXXXXX)"
+    HOME="$home" DISPLAY=":$display" "$bare" $((1112 * scale)) $((424 * scale)) >/dev/null 2>&1 &
+    program_pid=$!
+
+    sleep "$warmup"
+
+    window_id="$(DISPLAY=":$display" xdotool search --name '^Quenlow bare window$' | head -n 1)"
+    if ! kill -0 "$program_pid" 2>/dev/null || [ -z "$window_id" ]; then
+        echo "The bare window did not come up." >&2
+        exit 1
+    fi
+
+    measure "framework floor, bare window ${scale}x" "$window_id"
     stop_all
 done

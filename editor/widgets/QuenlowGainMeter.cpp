@@ -1,6 +1,7 @@
 #include "QuenlowGainMeter.h"
 
 #include "MeterPainting.h"
+#include "PaintedLayers.h"
 #include "editor/Colours.h"
 #include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
@@ -51,37 +52,68 @@ void QuenlowGainMeter::updateReading()
         repaint (valueBox);
 }
 
-void QuenlowGainMeter::paint (juce::Graphics& g)
+int QuenlowGainMeter::wellState (float gain) noexcept
+{
+    // Segments light from the zero row outwards, upwards for boost and downwards for
+    // reduction: the state is how many light, reductions counted after all boosts.
+    int boost = 0, reduction = 0;
+
+    for (int k = 1; k <= segmentsPerSide; ++k)
+    {
+        const float step = segmentStepDb * (float) k;
+
+        if (gain >= step)
+            boost = k;
+
+        if (gain <= -step)
+            reduction = k;
+    }
+
+    return reduction > 0 ? segmentsPerSide + reduction : boost;
+}
+
+void QuenlowGainMeter::paintHousing (juce::Graphics& g) const
 {
     using namespace MeterPainting;
 
     const float w = (float) getWidth();
-    const float h = (float) getHeight();
-    const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+    drawHousing (g, w, (float) getHeight(), accentCyan);
 
-    const float b = juce::jmax (h - 74.0f, 24.0f);
+    g.setColour (white.withAlpha ((juce::uint8) 199));
+    g.setFont (boldFont (9.5f * s));
+    g.drawText ("GAIN CHANGE", juce::Rectangle<float> (4.0f * s, 4.0f * s, juce::jmax (w - 8.0f * s, 0.0f), 16.0f * s),
+                juce::Justification::centred);
+}
+
+void QuenlowGainMeter::paintRimGlow (juce::Graphics& g, float gain) const
+{
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 74.0f, 24.0f);
+
+    g.setColour ((gain >= 0.0f ? accentCyan : accentAmber)
+                     .withAlpha (0.085f * juce::jlimit (0.0f, 1.0f, std::abs (gain) / fullScaleDb)));
+    g.drawRoundedRectangle (cx - 15.5f, 28.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+}
+
+juce::Rectangle<float> QuenlowGainMeter::wellBounds() const noexcept
+{
+    const float b = juce::jmax ((float) getHeight() - 74.0f, 24.0f);
+    return { (float) getWidth() * 0.5f - 11.0f, 31.0f, 22.0f, b + 6.0f };
+}
+
+void QuenlowGainMeter::paintWell (juce::Graphics& g, int state) const
+{
+    using namespace MeterPainting;
+
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 74.0f, 24.0f);
     const float half = b * 0.5f;
     const float zeroRow = half + 34.0f;
-    const juce::Rectangle<float> well (cx - 11.0f, 31.0f, 22.0f, b + 6.0f);
-
-    {
-        // The opaque well covers all that is drawn before it inside its rounded corners.
-        const ScopedCoveredArea underWell (g, well.reduced (2.5f));
-
-        drawHousing (g, w, h, accentCyan);
-
-        g.setColour (white.withAlpha ((juce::uint8) 199));
-        g.setFont (boldFont (9.5f * s));
-        g.drawText ("GAIN CHANGE", juce::Rectangle<float> (4.0f * s, 4.0f * s, juce::jmax (w - 8.0f * s, 0.0f), 16.0f * s),
-                    juce::Justification::centred);
-
-        g.setColour ((gain >= 0.0f ? accentCyan : accentAmber)
-                         .withAlpha (0.085f * juce::jlimit (0.0f, 1.0f, std::abs (gain) / fullScaleDb)));
-        g.drawRoundedRectangle (cx - 15.5f, 28.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
-    }
+    const auto well = wellBounds();
+    const int boost = state <= segmentsPerSide ? state : 0;
+    const int reduction = state > segmentsPerSide ? state - segmentsPerSide : 0;
 
     g.setGradientFill (verticalGradient (wellTop, cx, 31.0f, wellBottom, b + 37.0f));
     g.fillRoundedRectangle (well, 2.5f);
@@ -104,13 +136,74 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
 
     for (int k = 1; k <= segmentsPerSide; ++k)
     {
-        const float step = segmentStepDb * (float) k;
-        drawGainSegment (zeroRow + 2.0f - (float) k * pitch, gain >= step);
-        drawGainSegment (zeroRow + (float) (k - 1) * pitch, gain <= -step);
+        drawGainSegment (zeroRow + 2.0f - (float) k * pitch, k <= boost);
+        drawGainSegment (zeroRow + (float) (k - 1) * pitch, k <= reduction);
     }
 
     g.setColour (white.withAlpha ((juce::uint8) 189));
     g.drawLine (cx - 10.0f, zeroRow, cx + 10.0f, zeroRow, 1.0f);
+}
+
+juce::Rectangle<int> QuenlowGainMeter::housingArea() const noexcept
+{
+    // The housing and its shadow, which reaches two pixels below.
+    return { 0, 0, getWidth(), getHeight() + 2 };
+}
+
+juce::Rectangle<int> QuenlowGainMeter::wellArea() const noexcept
+{
+    // The well with its rim and the lit segments' glows, which reach half a pixel past its
+    // sides; clear of the rim glow around it (from cx - 15.15 and row 28.35 inwards).
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 74.0f, 24.0f);
+    return juce::Rectangle<float> (cx - 13.0f, 29.0f, 26.0f, b + 10.0f).getSmallestIntegerContainer();
+}
+
+void QuenlowGainMeter::paint (juce::Graphics& g)
+{
+    using namespace MeterPainting;
+
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float cx = w * 0.5f;
+    const float s = widgetScale (w, designWidthOfMeter);
+
+    const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+
+    const float b = juce::jmax (h - 74.0f, 24.0f);
+    const float half = b * 0.5f;
+    const float zeroRow = half + 34.0f;
+    const auto well = wellBounds();
+
+    const auto layersFit = [this]
+    {
+        return layers.prepare (*this, housingArea(), wellArea(), 2 * segmentsPerSide + 1,
+                               [this] (juce::Graphics& lg) { paintHousing (lg); },
+                               [this] (juce::Graphics& lg, int state) { paintWell (lg, state); });
+    };
+
+    if (ShapeClippedContext::paintsInWholePixels (g) && layersFit())
+    {
+        // The housing and the well with its lit segments are copied in as prepared; the rim
+        // glow lies between the two, clear of the well's copy.
+        layers.drawHousing (g);
+        {
+            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+            paintRimGlow (g, gain);
+        }
+        layers.drawWell (g, wellState (gain));
+    }
+    else
+    {
+        {
+            // The opaque well covers all that is drawn before it inside its rounded corners.
+            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+            paintHousing (g);
+            paintRimGlow (g, gain);
+        }
+
+        paintWell (g, wellState (gain));
+    }
 
     g.setColour (white.withAlpha ((juce::uint8) 235));
     g.setFont (boldFont (16.0f * s));

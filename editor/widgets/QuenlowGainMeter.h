@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintedLayers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QuenlowAudioProcessor;
@@ -18,8 +20,21 @@ public:
     void updateReading();
 
 private:
+    /** Which segments a gain change lights: 0 for none, k for the k lowest boost segments,
+        8 + k for the k highest reduction segments. */
+    static int wellState (float gain) noexcept;
+
+    juce::Rectangle<float> wellBounds() const noexcept;
+    juce::Rectangle<int> housingArea() const noexcept;
+    juce::Rectangle<int> wellArea() const noexcept;
+
+    void paintHousing (juce::Graphics& g) const;
+    void paintRimGlow (juce::Graphics& g, float gain) const;
+    void paintWell (juce::Graphics& g, int state) const;
+
     QuenlowAudioProcessor& audioProcessor;
     float shownGainDb;
+    PreparedMeterLayers layers; // the housing and the well, copied in where that is exact
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowGainMeter)
 };

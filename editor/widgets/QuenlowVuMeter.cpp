@@ -1,6 +1,7 @@
 #include "QuenlowVuMeter.h"
 
 #include "MeterPainting.h"
+#include "PaintedLayers.h"
 #include "editor/Colours.h"
 #include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
@@ -61,36 +62,55 @@ void QuenlowVuMeter::updateReading()
     repaint (readingArea());
 }
 
-void QuenlowVuMeter::paint (juce::Graphics& g)
+int QuenlowVuMeter::litSegments (float level) noexcept
+{
+    // The thresholds rise from the bottom segment up, so the lit ones are the lowest few.
+    int lit = 0;
+
+    for (int i = 1; i <= numSegments; ++i)
+        if (level >= axisRangeDb * (float) i / (float) numSegments + axisBottomDb)
+            lit = i;
+
+    return lit;
+}
+
+juce::Rectangle<float> QuenlowVuMeter::wellBounds() const noexcept
+{
+    const float b = juce::jmax ((float) getHeight() - 56.0f, 18.0f);
+    return { (float) getWidth() * 0.5f - 6.0f, 30.0f, 22.0f, b + 6.0f };
+}
+
+void QuenlowVuMeter::paintHousing (juce::Graphics& g) const
 {
     using namespace MeterPainting;
 
     const float w = (float) getWidth();
-    const float h = (float) getHeight();
-    const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    const auto& meter = audioProcessor.meters[(size_t) meterIndex];
-    const float level = meter.levelDb.load (std::memory_order_relaxed);
+    drawHousing (g, w, (float) getHeight(), colour);
 
-    const float b = juce::jmax (h - 56.0f, 18.0f);
-    const juce::Rectangle<float> well (cx - 6.0f, 30.0f, 22.0f, b + 6.0f);
+    g.setColour (white.withAlpha ((juce::uint8) 199));
+    g.setFont (boldFont (9.5f * s));
+    g.drawText (caption, juce::Rectangle<float> (3.0f * s, 3.0f * s, juce::jmax (w - 6.0f * s, 0.0f), 15.0f * s),
+                juce::Justification::centred);
+}
 
-    {
-        // The opaque well covers all that is drawn before it inside its rounded corners.
-        const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+void QuenlowVuMeter::paintRimGlow (juce::Graphics& g, float level) const
+{
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 56.0f, 18.0f);
+    const float levelFraction = juce::jlimit (0.0f, 1.0f, (level - axisBottomDb) / axisRangeDb);
+    g.setColour ((level > hotLevelDb ? accentAmber : colour).withAlpha (0.085f * levelFraction));
+    g.drawRoundedRectangle (cx - 10.5f, 27.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
+}
 
-        drawHousing (g, w, h, colour);
+void QuenlowVuMeter::paintWell (juce::Graphics& g, int lit) const
+{
+    using namespace MeterPainting;
 
-        g.setColour (white.withAlpha ((juce::uint8) 199));
-        g.setFont (boldFont (9.5f * s));
-        g.drawText (caption, juce::Rectangle<float> (3.0f * s, 3.0f * s, juce::jmax (w - 6.0f * s, 0.0f), 15.0f * s),
-                    juce::Justification::centred);
-
-        const float levelFraction = juce::jlimit (0.0f, 1.0f, (level - axisBottomDb) / axisRangeDb);
-        g.setColour ((level > hotLevelDb ? accentAmber : colour).withAlpha (0.085f * levelFraction));
-        g.drawRoundedRectangle (cx - 10.5f, 27.0f, 31.0f, b + 12.0f, 4.0f, 0.7f);
-    }
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 56.0f, 18.0f);
+    const auto well = wellBounds();
 
     g.setGradientFill (verticalGradient (wellTop, cx + 5.0f, 30.0f, wellBottom, b + 36.0f));
     g.fillRoundedRectangle (well, 2.5f);
@@ -111,7 +131,68 @@ void QuenlowVuMeter::paint (juce::Graphics& g)
         const float threshold = axisRangeDb * (float) i / (float) numSegments + axisBottomDb;
         const float y = b + 35.0f - (float) i * (segmentHeight + 2.0f);
         drawSegment (g, cx - 3.0f, y, segmentHeight, threshold > hotLevelDb ? accentAmber : accentCyan,
-                     level >= threshold, true);
+                     i <= lit, true);
+    }
+}
+
+juce::Rectangle<int> QuenlowVuMeter::housingArea() const noexcept
+{
+    // The housing and its shadow, which reaches two pixels below.
+    return { 0, 0, getWidth(), getHeight() + 2 };
+}
+
+juce::Rectangle<int> QuenlowVuMeter::wellArea() const noexcept
+{
+    // The well with its rim and the lit segments' glows, which reach half a pixel past its
+    // sides; clear of the rim glow around it (from cx - 10.15 and row 27.35 inwards).
+    const float cx = (float) getWidth() * 0.5f;
+    const float b = juce::jmax ((float) getHeight() - 56.0f, 18.0f);
+    return juce::Rectangle<float> (cx - 8.0f, 28.0f, 26.0f, b + 10.0f).getSmallestIntegerContainer();
+}
+
+void QuenlowVuMeter::paint (juce::Graphics& g)
+{
+    using namespace MeterPainting;
+
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    const float cx = w * 0.5f;
+    const float s = widgetScale (w, designWidthOfMeter);
+
+    const auto& meter = audioProcessor.meters[(size_t) meterIndex];
+    const float level = meter.levelDb.load (std::memory_order_relaxed);
+
+    const float b = juce::jmax (h - 56.0f, 18.0f);
+    const auto well = wellBounds();
+
+    const auto layersFit = [this]
+    {
+        return layers.prepare (*this, housingArea(), wellArea(), numSegments + 1,
+                               [this] (juce::Graphics& lg) { paintHousing (lg); },
+                               [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); });
+    };
+
+    if (ShapeClippedContext::paintsInWholePixels (g) && layersFit())
+    {
+        // The housing and the well with its lit segments are copied in as prepared; the rim
+        // glow lies between the two, clear of the well's copy.
+        layers.drawHousing (g);
+        {
+            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+            paintRimGlow (g, level);
+        }
+        layers.drawWell (g, litSegments (level));
+    }
+    else
+    {
+        {
+            // The opaque well covers all that is drawn before it inside its rounded corners.
+            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
+            paintHousing (g);
+            paintRimGlow (g, level);
+        }
+
+        paintWell (g, litSegments (level));
     }
 
     const float peak = meter.peakDb.load (std::memory_order_relaxed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintedLayers.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <utility>
@@ -29,11 +31,23 @@ private:
         peak line with its glows. */
     juce::Rectangle<int> readingArea() const noexcept;
 
+    /** How many segments from the bottom up a level lights. */
+    static int litSegments (float level) noexcept;
+
+    juce::Rectangle<float> wellBounds() const noexcept;
+    juce::Rectangle<int> housingArea() const noexcept;
+    juce::Rectangle<int> wellArea() const noexcept;
+
+    void paintHousing (juce::Graphics& g) const;
+    void paintRimGlow (juce::Graphics& g, float level) const;
+    void paintWell (juce::Graphics& g, int litSegments) const;
+
     QuenlowAudioProcessor& audioProcessor;
     int meterIndex;
     juce::Colour colour;
     juce::String caption;
     std::pair<float, float> shownReading;
+    PreparedMeterLayers layers; // the housing and the well, copied in where that is exact
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowVuMeter)
 };
