@@ -19,10 +19,3 @@ else()
     pkg_check_modules(QUENLOW_SYSTEM_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib libcurl)
     target_link_libraries(quenlow_system_libraries INTERFACE PkgConfig::QUENLOW_SYSTEM_LIBS)
 endif()
-
-# Tests, benchmarks and tools link the shared-code target and see the same module headers
-# and settings that the format wrappers see (the way JUCE links its own wrappers).
-function(quenlow_link_shared_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Quenlow,INCLUDE_DIRECTORIES>)
-    target_link_libraries(${target} PRIVATE Quenlow)
-endfunction()

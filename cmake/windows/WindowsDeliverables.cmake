@@ -29,16 +29,6 @@ endfunction()
 quenlow_add_version_resource(Quenlow_VST3 "${quenlow_product}.vst3" VFT_DLL)
 quenlow_add_version_resource(Quenlow_Standalone "${quenlow_product}.exe" VFT_APP)
 
-# The module exports exactly GetPluginFactory, InitDll and ExitDll, as listed in the module
-# definition file. The framework's factory, renamed in its translation unit, is still marked
-# dllexport there, and the linker would export it as well; in that one translation unit the
-# marking is turned into a plain "unused" attribute (InitDll and ExitDll, marked there too, are
-# exported through the definition file).
-target_sources(Quenlow_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/vst3/exports.def")
-set_property(SOURCE "${quenlow_patched}/juce_audio_plugin_client_VST3.cpp"
-    TARGET_DIRECTORY Quenlow_VST3
-    APPEND PROPERTY COMPILE_DEFINITIONS dllexport=__unused__)
-
 # The framework's bundle step marks desktop.ini and the bundle folder as system files with
 # Windows' attrib, which this machine does not have. The attribute only matters to Explorer on
 # the machine where the bundle is installed, and copying the bundle there drops it anyway, so

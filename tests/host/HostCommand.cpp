@@ -53,12 +53,11 @@ namespace CommandLine
     ParameterSetting parameterSetting (const juce::String& text)
     {
         const auto name = text.upToLastOccurrenceOf ("=", false, false);
-        const auto valueText = text.fromLastOccurrenceOf ("=", false, false).trim();
-        const auto value = valueText.getFloatValue();
+        const auto plainValue = text.fromLastOccurrenceOf ("=", false, false).trim();
 
-        if (name.isEmpty() || valueText.isEmpty() || ! valueText.containsOnly ("0123456789.") || value > 1.0f)
-            juce::ConsoleApplication::fail ("Expected NAME=VALUE with VALUE from 0 to 1, got: " + text);
+        if (name.isEmpty() || plainValue.isEmpty())
+            juce::ConsoleApplication::fail ("Expected NAME=VALUE, got: " + text);
 
-        return { name, value };
+        return { name, plainValue };
     }
 }

@@ -44,11 +44,13 @@ namespace CommandLine
     /** The values of every --option=value, in command-line order. */
     juce::StringArray allValues (const juce::ArgumentList& args, const char* option);
 
-    /** A parameter value given as NAME=VALUE, VALUE normalised (0 to 1). */
+    /** A parameter value given as NAME=VALUE, VALUE plain as the plug-in shows it: a number in
+        the parameter's unit, or a choice's or switch's name. HostedPlugin::normalisedValue
+        converts it. */
     struct ParameterSetting
     {
         juce::String name;
-        float normalisedValue = 0.0f;
+        juce::String plainValue;
     };
 
     ParameterSetting parameterSetting (const juce::String& text);

@@ -3,6 +3,7 @@
 #include "HostCommand.h"
 #include "Vst3Sdk.h"
 
+#include <cmath>
 #include <cstdlib>
 
 HostedPlugin::HostedPlugin (const juce::File& bundle)
@@ -53,12 +54,34 @@ void HostedPlugin::useChannels (int channels)
         juce::ConsoleApplication::fail ("The plug-in refused the " + set.getDescription() + " layout");
 }
 
+float HostedPlugin::normalisedValue (const juce::String& parameterName, const juce::String& plainValue) const
+{
+    // The plug-in's edit controller converts the text, as when a user types a value into a host's
+    // parameter field: the parameter's own range, skew and steps apply.
+    auto& parameter = parameterNamed (parameterName);
+    const auto value = parameter.getValueForText (plainValue);
+
+    // Read back as the parameter shows it, so that a misspelt choice or a number out of range or
+    // between steps fails here instead of quietly becoming another value.
+    const auto shown = parameter.getText (value, 1024).trim();
+    const auto number = plainValue.getDoubleValue();
+    const bool same = plainValue.containsOnly ("0123456789.-+")
+                          ? juce::isWithin (shown.getDoubleValue(), number, 1.0e-6 * juce::jmax (1.0, std::abs (number)))
+                          : shown.equalsIgnoreCase (plainValue);
+
+    if (! (value >= 0.0f && value <= 1.0f) || ! same)
+        juce::ConsoleApplication::fail ("The plug-in takes \"" + plainValue + "\" for " + parameterName
+                                        + " as \"" + shown + "\"");
+
+    return value;
+}
+
 void HostedPlugin::applySettings (const juce::ArgumentList& args)
 {
     for (const auto& text : CommandLine::allValues (args, "--set"))
     {
         const auto setting = CommandLine::parameterSetting (text);
-        set (setting.name, setting.normalisedValue);
+        set (setting.name, normalisedValue (setting.name, setting.plainValue));
     }
 }
 

@@ -25,9 +25,14 @@ public:
     /** Gives the plug-in one input and one output bus of 1 (mono) or 2 (stereo) channels. */
     void useChannels (int channels);
 
-    /** Sets every --set=NAME=VALUE of the command line (VALUE normalised, 0 to 1) the way a host
-        moves a parameter: the plug-in's edit controller gets the value at once (this is the
-        message thread) and the audio component with the next block's parameter changes. */
+    /** The normalised value (0 to 1) a host sends for a plain value of the parameter it lists
+        under this name, converted by the plug-in's own parameter. Fails unless the parameter
+        then shows the value given. */
+    float normalisedValue (const juce::String& parameterName, const juce::String& plainValue) const;
+
+    /** Sets every --set=NAME=VALUE of the command line (VALUE plain, see normalisedValue) the way
+        a host moves a parameter: the plug-in's edit controller gets the value at once (this is
+        the message thread) and the audio component with the next block's parameter changes. */
     void applySettings (const juce::ArgumentList& args);
 
     /** Sets one parameter, by the name hosts list, as applySettings does. */

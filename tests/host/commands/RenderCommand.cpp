@@ -18,14 +18,15 @@ namespace
     constexpr float noiseAmplitude = 0.05f;
     constexpr juce::int64 noiseSeed = 20240611;
 
-    std::vector<RenderRecord::Setting> settingsFrom (const juce::ArgumentList& args, int blocks)
+    // The record keeps the normalised values the host sent, which the in-process run sets again.
+    std::vector<RenderRecord::Setting> settingsFrom (const juce::ArgumentList& args, int blocks, const HostedPlugin& hosted)
     {
         std::vector<RenderRecord::Setting> settings;
 
         for (const auto& text : CommandLine::allValues (args, "--set"))
         {
             const auto setting = CommandLine::parameterSetting (text);
-            settings.push_back ({ 0, setting.name, setting.normalisedValue });
+            settings.push_back ({ 0, setting.name, hosted.normalisedValue (setting.name, setting.plainValue) });
         }
 
         for (const auto& text : CommandLine::allValues (args, "--automate"))
@@ -38,7 +39,7 @@ namespace
                                                 + juce::String (blocks - 1) + ", got: " + text);
 
             const auto setting = CommandLine::parameterSetting (text.fromFirstOccurrenceOf (":", false, false));
-            settings.push_back ({ block, setting.name, setting.normalisedValue });
+            settings.push_back ({ block, setting.name, hosted.normalisedValue (setting.name, setting.plainValue) });
         }
 
         return settings;
@@ -61,7 +62,7 @@ namespace
         RenderRecord record;
         record.sampleRate = sampleRate;
         record.maximumBlockSize = maximumBlock;
-        record.settings = settingsFrom (args, blocks);
+        record.settings = settingsFrom (args, blocks, hosted);
 
         for (int b = 0; b < blocks; ++b)
             record.blockSizes.push_back (blockSizeAt (b, maximumBlock, varying));
