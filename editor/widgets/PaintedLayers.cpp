@@ -1,5 +1,7 @@
 #include "PaintedLayers.h"
 
+#include "editor/ShapeClippedContext.h"
+
 #include <cstring>
 
 namespace PaintedLayers
@@ -132,4 +134,28 @@ bool PreparedMeterLayers::prepare (juce::Component& meter, juce::Rectangle<int> 
 
     usable = true;
     return true;
+}
+
+void PreparedMeterLayers::paintBody (juce::Graphics& g, juce::Component& meter, const Body& body)
+{
+    if (ShapeClippedContext::paintsInWholePixels (g)
+        && prepare (meter, body.housingArea, body.wellArea, body.numWellStates, body.paintHousing, body.paintWell))
+    {
+        // The rim glow lies between the two copies, clear of the well's.
+        drawHousing (g);
+        {
+            const ScopedCoveredArea underWell (g, body.wellInside);
+            body.paintRimGlow (g);
+        }
+        drawWell (g, body.wellState);
+        return;
+    }
+
+    {
+        const ScopedCoveredArea underWell (g, body.wellInside);
+        body.paintHousing (g);
+        body.paintRimGlow (g);
+    }
+
+    body.paintWell (g, body.wellState);
 }

@@ -43,6 +43,23 @@ namespace PaintedLayers
 class PreparedMeterLayers
 {
 public:
+    /** What a meter paints beneath its value and scale, in this order: the housing, the rim
+        glow, then the well in one of its states. The well's inside is opaque, so nothing
+        drawn before it is drawn there. */
+    struct Body
+    {
+        juce::Rectangle<int> housingArea, wellArea; // every pixel the housing and the well touch
+        juce::Rectangle<float> wellInside;
+        int numWellStates = 1;
+        int wellState = 0;
+        std::function<void (juce::Graphics&)> paintHousing, paintRimGlow;
+        std::function<void (juce::Graphics&, int state)> paintWell;
+    };
+
+    /** Paints `body` for `meter`: the housing and the well copied in as prepared when the
+        context paints in whole pixels and the layers fit, all of it drawn otherwise. */
+    void paintBody (juce::Graphics& g, juce::Component& meter, const Body& body);
+
     /** Makes sure the layers fit `meter`'s current place. `housingArea` holds every pixel
         that `paintHousing` touches and `wellArea` every pixel that `paintWell` touches (in the
         meter's coordinates); nothing that the meter draws between the two may reach into

@@ -3,7 +3,6 @@
 #include "MeterPainting.h"
 #include "PaintedLayers.h"
 #include "editor/Colours.h"
-#include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
 
 namespace
@@ -173,37 +172,10 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
     const float b = juce::jmax (h - 74.0f, 24.0f);
     const float half = b * 0.5f;
     const float zeroRow = half + 34.0f;
-    const auto well = wellBounds();
-
-    const auto layersFit = [this]
-    {
-        return layers.prepare (*this, housingArea(), wellArea(), 2 * segmentsPerSide + 1,
-                               [this] (juce::Graphics& lg) { paintHousing (lg); },
-                               [this] (juce::Graphics& lg, int state) { paintWell (lg, state); });
-    };
-
-    if (ShapeClippedContext::paintsInWholePixels (g) && layersFit())
-    {
-        // The housing and the well with its lit segments are copied in as prepared; the rim
-        // glow lies between the two, clear of the well's copy.
-        layers.drawHousing (g);
-        {
-            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
-            paintRimGlow (g, gain);
-        }
-        layers.drawWell (g, wellState (gain));
-    }
-    else
-    {
-        {
-            // The opaque well covers all that is drawn before it inside its rounded corners.
-            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
-            paintHousing (g);
-            paintRimGlow (g, gain);
-        }
-
-        paintWell (g, wellState (gain));
-    }
+    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), 2 * segmentsPerSide + 1, wellState (gain),
+                                  [this] (juce::Graphics& lg) { paintHousing (lg); },
+                                  [this, gain] (juce::Graphics& lg) { paintRimGlow (lg, gain); },
+                                  [this] (juce::Graphics& lg, int state) { paintWell (lg, state); } });
 
     g.setColour (white.withAlpha ((juce::uint8) 235));
     g.setFont (boldFont (16.0f * s));

@@ -3,7 +3,6 @@
 #include "MeterPainting.h"
 #include "PaintedLayers.h"
 #include "editor/Colours.h"
-#include "editor/ShapeClippedContext.h"
 #include "processor/QuenlowAudioProcessor.h"
 
 namespace
@@ -163,37 +162,10 @@ void QuenlowVuMeter::paint (juce::Graphics& g)
     const float level = meter.levelDb.load (std::memory_order_relaxed);
 
     const float b = juce::jmax (h - 56.0f, 18.0f);
-    const auto well = wellBounds();
-
-    const auto layersFit = [this]
-    {
-        return layers.prepare (*this, housingArea(), wellArea(), numSegments + 1,
-                               [this] (juce::Graphics& lg) { paintHousing (lg); },
-                               [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); });
-    };
-
-    if (ShapeClippedContext::paintsInWholePixels (g) && layersFit())
-    {
-        // The housing and the well with its lit segments are copied in as prepared; the rim
-        // glow lies between the two, clear of the well's copy.
-        layers.drawHousing (g);
-        {
-            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
-            paintRimGlow (g, level);
-        }
-        layers.drawWell (g, litSegments (level));
-    }
-    else
-    {
-        {
-            // The opaque well covers all that is drawn before it inside its rounded corners.
-            const ScopedCoveredArea underWell (g, well.reduced (2.5f));
-            paintHousing (g);
-            paintRimGlow (g, level);
-        }
-
-        paintWell (g, litSegments (level));
-    }
+    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), numSegments + 1, litSegments (level),
+                                  [this] (juce::Graphics& lg) { paintHousing (lg); },
+                                  [this, level] (juce::Graphics& lg) { paintRimGlow (lg, level); },
+                                  [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); } });
 
     const float peak = meter.peakDb.load (std::memory_order_relaxed);
     const float peakRow = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (peak - axisBottomDb) / axisRangeDb);
