@@ -9,6 +9,10 @@ namespace MeterPainting
     /** Shadow, body gradient, dark and accent rims and the top highlight of a w x h meter. */
     void drawHousing (juce::Graphics& g, float w, float h, juce::Colour accent);
 
+    /** Every pixel drawHousing touches for a meter of this size: the housing and its shadow,
+        which reaches two pixels below. */
+    inline juce::Rectangle<int> housingReach (int w, int h) noexcept { return { 0, 0, w, h + 2 }; }
+
     /** One 16 px wide bar segment at (x, y) and `height` tall in colour `colour`. The unlit
         rim is drawn only by the level meter. */
     void drawSegment (juce::Graphics& g, float x, float y, float height, juce::Colour colour,

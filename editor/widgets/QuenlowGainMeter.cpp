@@ -145,8 +145,7 @@ void QuenlowGainMeter::paintWell (juce::Graphics& g, int state) const
 
 juce::Rectangle<int> QuenlowGainMeter::housingArea() const noexcept
 {
-    // The housing and its shadow, which reaches two pixels below.
-    return { 0, 0, getWidth(), getHeight() + 2 };
+    return MeterPainting::housingReach (getWidth(), getHeight());
 }
 
 juce::Rectangle<int> QuenlowGainMeter::wellArea() const noexcept

@@ -136,8 +136,7 @@ void QuenlowVuMeter::paintWell (juce::Graphics& g, int lit) const
 
 juce::Rectangle<int> QuenlowVuMeter::housingArea() const noexcept
 {
-    // The housing and its shadow, which reaches two pixels below.
-    return { 0, 0, getWidth(), getHeight() + 2 };
+    return MeterPainting::housingReach (getWidth(), getHeight());
 }
 
 juce::Rectangle<int> QuenlowVuMeter::wellArea() const noexcept
