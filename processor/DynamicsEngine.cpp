@@ -613,11 +613,12 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
 DynamicsEngine::SampleLoop DynamicsEngine::sampleLoopFor (bool stereo, bool linked, bool fishy, bool sharedSplit) noexcept
 {
     // Entry i is built for the switches in the bits of i: stereo 8, linked 4, fishy 2, shared split 1.
-    static constexpr auto sampleLoops = tableOf ([] (auto index) -> SampleLoop
+    constexpr auto loopForBits = [] (auto index) -> SampleLoop
     {
         constexpr std::size_t bits = decltype (index)::value;
         return &DynamicsEngine::processSamples<(bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0>;
-    }, std::make_index_sequence<16>());
+    };
+    static constexpr auto sampleLoops = tableOf (loopForBits, std::make_index_sequence<16>());
 
     return sampleLoops[(stereo ? 8u : 0u) + (linked ? 4u : 0u) + (fishy ? 2u : 0u) + (sharedSplit ? 1u : 0u)];
 }
