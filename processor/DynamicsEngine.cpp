@@ -448,8 +448,8 @@ struct DynamicsEngine::LoopState
         const Float4 lowDelayed = delayedBands()[k].lowHalfTwice();
         const Float4 highDelayed = delayedBands()[k].highHalfTwice();
         const Float4 g = gains[k];
-        const Float4 out = (lowDelayed * (g.lowHalfTwice() * lowWeight)
-                            + highDelayed * (g.highHalfTwice() * highWeight)) * makeup;
+        const Float4 weighted = lowDelayed * (g.lowHalfTwice() * lowWeight) + highDelayed * (g.highHalfTwice() * highWeight);
+        const Float4 out = weighted * makeup;
         const Float4 dry = highDelayed + lowDelayed;
 
         in0s[k] = lane0 (out);

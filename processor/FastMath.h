@@ -40,7 +40,8 @@ struct Float4
     friend Float4 abs (Float4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
 
     /** All-ones lanes where the comparison holds. */
-    // clang-format off (it would take the space out of "operator< (")
+    // The formatter would take the space out of "operator< (".
+    // clang-format off
     friend Float4 operator<= (Float4 a, Float4 b) noexcept { return _mm_cmple_ps (a.v, b.v); }
     friend Float4 operator< (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
     friend Float4 operator>= (Float4 a, Float4 b) noexcept { return _mm_cmpge_ps (a.v, b.v); }
