@@ -117,7 +117,7 @@ namespace
         state.counters["painted_px_per_tick"] = paintedPixels / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
     }
 
-    void BM_PanelTickIdle (benchmark::State& state)         { tickAndPaint (state, false); }
+    void BM_PanelTickIdle (benchmark::State& state) { tickAndPaint (state, false); }
     void BM_PanelTickAudioPlaying (benchmark::State& state) { tickAndPaint (state, true); }
 
     //==============================================================================

@@ -36,9 +36,13 @@ namespace
         switch (shape)
         {
             case 1: content += repeated ("<x>", 1000) + repeated ("</x>", 1000); break;
-            case 2: for (int i = 50000; --i >= 0;) rootAttributes += " a" + std::to_string (i) + "=\"0\""; break;
+            case 2:
+                for (int i = 50000; --i >= 0;)
+                    rootAttributes += " a" + std::to_string (i) + "=\"0\"";
+                break;
             case 3:
-                for (int i = 990; --i >= 0;) rootAttributes += " a" + std::to_string (i) + "=\"0\"";
+                for (int i = 990; --i >= 0;)
+                    rootAttributes += " a" + std::to_string (i) + "=\"0\"";
                 content += repeated ("<x>", 7) + repeated ("</x>", 7) + repeated ("<junk/>", 256 - 16 - 7);
                 break;
             default: break;

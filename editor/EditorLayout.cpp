@@ -63,7 +63,11 @@ void QuenlowAudioProcessorEditor::resized()
     canvas.setBounds (0, 0, getWidth(), getHeight());
 
     // The header row (preset bar and update notice) is fixed, outside the layout table.
-    const struct { juce::Component* component; int x, width, height; } header[] = {
+    const struct
+    {
+        juce::Component* component;
+        int x, width, height;
+    } header[] = {
         { &previousButton, 307, 42, 30 },
         { presetLcd.get(), 354, 220, 30 },
         { &nextButton, 579, 42, 30 },
@@ -99,7 +103,7 @@ void QuenlowAudioProcessorEditor::positionBlooms()
         return;
 
     const juce::Component* meters[] = { inputMeter.get(), lowMeter.get(), highMeter.get(), gainMeter.get(), outputMeter.get() };
-    const int e = CanvasScale { uiScale } (24);
+    const int e = CanvasScale { uiScale }(24);
 
     for (size_t i = 0; i < 5; ++i)
     {

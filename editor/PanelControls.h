@@ -20,8 +20,8 @@ namespace PanelControls
         const char* parameterId;
         const char* layoutId;
         juce::Rectangle<int> canvasRect;
-        const char* caption;                  // drawn by the panel above the control
-        juce::String (*valueText) (double);   // the value box's text, units included
+        const char* caption;                // drawn by the panel above the control
+        juce::String (*valueText) (double); // the value box's text, units included
     };
 
     /** A two-position switch bound to a two-valued parameter through a hidden carrier: a combo
@@ -33,7 +33,7 @@ namespace PanelControls
         const char* parameterId;
         const char* layoutId;
         juce::Rectangle<int> canvasRect;
-        const char* title; // drawn by the panel above the switch: its caption
+        const char* title;     // drawn by the panel above the switch: its caption
         const char* leftText;  // state false
         const char* rightText; // state true
         juce::ComboBox Editor::*carrierBox = nullptr;

@@ -57,8 +57,7 @@ namespace
     /** Saves under the name chosen in the dialog, while the editor is still open. */
     PresetNameCallback saveUnderChosenName (QuenlowAudioProcessorEditor& editor)
     {
-        return [safeEditor = EditorPointer (&editor)] (juce::String name)
-        {
+        return [safeEditor = EditorPointer (&editor)] (juce::String name) {
             if (auto* e = safeEditor.getComponent())
             {
                 e->audioProcessor.presetManager.savePreset (name);
@@ -148,8 +147,7 @@ juce::PopupMenu QuenlowAudioProcessorEditor::buildPresetMenu()
     juce::PopupMenu menu;
     int nextId = 1;
 
-    auto addSection = [&] (const juce::String& header, bool factory)
-    {
+    auto addSection = [&] (const juce::String& header, bool factory) {
         menu.addSectionHeader (header);
 
         for (const auto& entry : entries)
@@ -209,8 +207,7 @@ void QuenlowAudioProcessorEditor::showPresetMenu()
                              .withMinimumWidth (width)
                              .withMaximumNumColumns (1);
 
-    menu.showMenuAsync (options, [safeEditor = EditorPointer (this)] (int result)
-    {
+    menu.showMenuAsync (options, [safeEditor = EditorPointer (this)] (int result) {
         if (auto* e = safeEditor.getComponent())
             e->handlePresetMenuResult (result);
     });
@@ -250,8 +247,7 @@ void QuenlowAudioProcessorEditor::showPresetActionsMenu()
     menu.setLookAndFeel (editorLookAndFeel.get());
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&actionsButton),
-                        [safeEditor = EditorPointer (this), menuName] (int result)
-                        {
+                        [safeEditor = EditorPointer (this), menuName] (int result) {
                             if (auto* e = safeEditor.getComponent())
                                 e->handleActionsMenuResult (result, menuName);
                         });
@@ -269,8 +265,7 @@ void QuenlowAudioProcessorEditor::handleActionsMenuResult (int result, const juc
 
         case renameItem:
             presetNameDialog ("Rename Preset", menuName,
-                              [safeEditor = EditorPointer (this), menuName] (juce::String newName)
-                              {
+                              [safeEditor = EditorPointer (this), menuName] (juce::String newName) {
                                   if (auto* e = safeEditor.getComponent())
                                   {
                                       e->audioProcessor.presetManager.renamePreset (menuName, newName);
@@ -316,8 +311,7 @@ void showPresetNameDialog (const juce::String& title, const juce::String& initia
     auto* dialog = makePresetNameDialog (title, initialText).release();
 
     dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([dialog, onSave = std::move (onSave)] (int result)
-                             {
+                             juce::ModalCallbackFunction::create ([dialog, onSave = std::move (onSave)] (int result) {
                                  finishPresetNameDialog (result, dialog->getTextEditor ("name"), onSave);
                              }),
                              true);

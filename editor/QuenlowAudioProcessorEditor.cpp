@@ -89,9 +89,9 @@ void QuenlowAudioProcessorEditor::addMeters()
 {
     auto& p = audioProcessor;
 
-    inputMeter  = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::inputMeter, accentAmber, "DRY");
-    lowMeter    = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::lowMeter, accentAmber, "LOW");
-    highMeter   = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::highMeter, accentCyan, "HIGH");
+    inputMeter = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::inputMeter, accentAmber, "DRY");
+    lowMeter = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::lowMeter, accentAmber, "LOW");
+    highMeter = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::highMeter, accentCyan, "HIGH");
     outputMeter = std::make_unique<QuenlowVuMeter> (p, QuenlowAudioProcessor::outputMeter, accentCyan, "WET");
     gainMeter = std::make_unique<QuenlowGainMeter> (p);
     transferDisplay = std::make_unique<QuenlowTransferDisplay> (p);

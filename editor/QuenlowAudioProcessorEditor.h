@@ -118,20 +118,20 @@ public:
     std::vector<std::unique_ptr<QuenlowMeterBloom>> meterBlooms; // input, low, high, gain, output
 
     std::unique_ptr<QuenlowTwoPositionSwitch> shapeSwitch, directionSwitch, modeSwitch,
-                                              stereoLinkSwitch, softClipSwitch;
+        stereoLinkSwitch, softClipSwitch;
     std::unique_ptr<QuenlowTransferDisplay> transferDisplay;
     std::unique_ptr<QuenlowPresetLcd> presetLcd;
 
     juce::Slider bandFocusSlider, crossoverSlider, thresholdSlider, ratioSlider, kneeSlider,
-                 makeupSlider, attackSlider, releaseSlider, lookaheadSlider, wetSlider;
+        makeupSlider, attackSlider, releaseSlider, lookaheadSlider, wetSlider;
 
     // Hidden carriers: each switch drives one of these, and they carry the attachments.
     juce::ComboBox shapeBox, directionBox, modeBox;
     juce::ToggleButton stereoLinkToggle { "STEREO LINK" }, clipToggle { "SOFT CLIP" };
 
     juce::TextButton previousButton { "<" }, nextButton { ">" }, saveButton { "SAVE" },
-                     initButton { "INIT" }, actionsButton { "..." },
-                     updateButton { "Update available" };
+        initButton { "INIT" }, actionsButton { "..." },
+        updateButton { "Update available" };
 
     juce::String updateUrl { editorUpdateEndpoint() };
     std::map<int, juce::String> presetMenuIds; // preset-menu item id -> full preset name

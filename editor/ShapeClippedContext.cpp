@@ -10,13 +10,13 @@ bool ShapeClippedContext::paintsInWholePixels (juce::Graphics& g)
 {
     const auto* context = dynamic_cast<ShapeClippedContext*> (&g.getInternalContext());
     return enabled && context != nullptr && context->inWholePixels
-             && context->target.getPhysicalPixelScaleFactor() == 1.0f;
+           && context->target.getPhysicalPixelScaleFactor() == 1.0f;
 }
 
 void ShapeClippedContext::addTransform (const juce::AffineTransform& t)
 {
     const bool wholeShift = t.isOnlyTranslation() && t.getTranslationX() == std::floor (t.getTranslationX())
-                                                  && t.getTranslationY() == std::floor (t.getTranslationY());
+                            && t.getTranslationY() == std::floor (t.getTranslationY());
     inWholePixels = inWholePixels && wholeShift;
     target.addTransform (t);
 }
@@ -90,7 +90,7 @@ ScopedCoveredArea::ScopedCoveredArea (juce::Graphics& g, juce::Rectangle<float> 
     const auto covered = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).reduced (1);
 
     active = ShapeClippedContext::enabled && ! covered.isEmpty() && ! g.getInternalContext().isVectorDevice()
-               && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+             && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 
     if (active)
     {

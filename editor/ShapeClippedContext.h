@@ -37,40 +37,40 @@ public:
 
     void fillPath (const juce::Path&, const juce::AffineTransform&) override;
 
-    void setOrigin (juce::Point<int> o) override                  { target.setOrigin (o); }
+    void setOrigin (juce::Point<int> o) override { target.setOrigin (o); }
     void addTransform (const juce::AffineTransform&) override;
     void saveState() override;
     void restoreState() override;
 
-    bool isVectorDevice() const override                          { return target.isVectorDevice(); }
-    float getPhysicalPixelScaleFactor() override                  { return target.getPhysicalPixelScaleFactor(); }
+    bool isVectorDevice() const override { return target.isVectorDevice(); }
+    float getPhysicalPixelScaleFactor() override { return target.getPhysicalPixelScaleFactor(); }
     bool clipToRectangle (const juce::Rectangle<int>& r) override { return target.clipToRectangle (r); }
     bool clipToRectangleList (const juce::RectangleList<int>& r) override { return target.clipToRectangleList (r); }
-    void excludeClipRectangle (const juce::Rectangle<int>& r) override    { target.excludeClipRectangle (r); }
+    void excludeClipRectangle (const juce::Rectangle<int>& r) override { target.excludeClipRectangle (r); }
     void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override { target.clipToPath (p, t); }
     void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override { target.clipToImageAlpha (i, t); }
-    bool clipRegionIntersects (const juce::Rectangle<int>& r) override    { return target.clipRegionIntersects (r); }
-    juce::Rectangle<int> getClipBounds() const override           { return target.getClipBounds(); }
-    bool isClipEmpty() const override                             { return target.isClipEmpty(); }
-    void beginTransparencyLayer (float opacity) override          { target.beginTransparencyLayer (opacity); }
-    void endTransparencyLayer() override                          { target.endTransparencyLayer(); }
-    void setFill (const juce::FillType& f) override               { target.setFill (f); }
-    void setOpacity (float o) override                            { target.setOpacity (o); }
+    bool clipRegionIntersects (const juce::Rectangle<int>& r) override { return target.clipRegionIntersects (r); }
+    juce::Rectangle<int> getClipBounds() const override { return target.getClipBounds(); }
+    bool isClipEmpty() const override { return target.isClipEmpty(); }
+    void beginTransparencyLayer (float opacity) override { target.beginTransparencyLayer (opacity); }
+    void endTransparencyLayer() override { target.endTransparencyLayer(); }
+    void setFill (const juce::FillType& f) override { target.setFill (f); }
+    void setOpacity (float o) override { target.setOpacity (o); }
     void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { target.setInterpolationQuality (q); }
-    void fillAll() override                                       { target.fillAll(); }
+    void fillAll() override { target.fillAll(); }
     void fillRect (const juce::Rectangle<int>& r, bool replace) override { target.fillRect (r, replace); }
-    void fillRect (const juce::Rectangle<float>& r) override      { target.fillRect (r); }
+    void fillRect (const juce::Rectangle<float>& r) override { target.fillRect (r); }
     void fillRectList (const juce::RectangleList<float>& r) override { target.fillRectList (r); }
     void drawImage (const juce::Image& i, const juce::AffineTransform& t) override { target.drawImage (i, t); }
-    void drawLine (const juce::Line<float>& l) override           { target.drawLine (l); }
-    void setFont (const juce::Font& f) override                   { target.setFont (f); }
-    const juce::Font& getFont() override                          { return target.getFont(); }
+    void drawLine (const juce::Line<float>& l) override { target.drawLine (l); }
+    void setFont (const juce::Font& f) override { target.setFont (f); }
+    const juce::Font& getFont() override { return target.getFont(); }
     void drawGlyph (int glyph, const juce::AffineTransform& t) override { target.drawGlyph (glyph, t); }
     bool drawTextLayout (const juce::AttributedString& s, const juce::Rectangle<float>& r) override { return target.drawTextLayout (s, r); }
 
 private:
     juce::LowLevelGraphicsContext& target;
-    bool inWholePixels;                 // no scale and no fractional offset since the start
+    bool inWholePixels; // no scale and no fractional offset since the start
     std::vector<bool> savedInWholePixels;
 };
 
@@ -82,9 +82,9 @@ public:
     explicit ShapeClippedPainting (juce::Component& componentToPaint) : component (componentToPaint) {}
 
     void paint (juce::Graphics&) override;
-    bool invalidateAll() override                                 { return true; }
-    bool invalidate (const juce::Rectangle<int>&) override        { return true; }
-    void releaseResources() override                              {}
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
 
 private:
     juce::Component& component;

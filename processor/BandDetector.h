@@ -28,9 +28,9 @@ inline float applyFeedbackCorrection (float targetDb, float feedbackDb) noexcept
     them in one go. */
 struct BandDetector
 {
-    float feedbackDb = 0.0f;   // FISHY feedback term of the previous sample
-    float envelopeDb = 0.0f;   // smoothed gain change, negative for reduction
-    float attackCoeff = 0.0f;  // both recomputed every block
+    float feedbackDb = 0.0f;  // FISHY feedback term of the previous sample
+    float envelopeDb = 0.0f;  // smoothed gain change, negative for reduction
+    float attackCoeff = 0.0f; // both recomputed every block
     float releaseCoeff = 0.0f;
     bool feedbackValid = false; // set by the first feedback update
 

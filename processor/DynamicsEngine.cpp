@@ -613,8 +613,7 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
 DynamicsEngine::SampleLoop DynamicsEngine::sampleLoopFor (bool stereo, bool linked, bool fishy, bool sharedSplit) noexcept
 {
     // Entry i is built for the switches in the bits of i: stereo 8, linked 4, fishy 2, shared split 1.
-    constexpr auto loopForBits = [] (auto index) -> SampleLoop
-    {
+    constexpr auto loopForBits = [] (auto index) -> SampleLoop {
         constexpr std::size_t bits = decltype (index)::value;
         return &DynamicsEngine::processSamples<(bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0>;
     };

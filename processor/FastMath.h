@@ -29,9 +29,21 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return _mm_sub_ps (a.v, b.v); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return _mm_mul_ps (a.v, b.v); }
     friend Float4 operator/ (Float4 a, Float4 b) noexcept { return _mm_div_ps (a.v, b.v); }
-    Float4& operator+= (Float4 b) noexcept { v = _mm_add_ps (v, b.v); return *this; }
-    Float4& operator-= (Float4 b) noexcept { v = _mm_sub_ps (v, b.v); return *this; }
-    Float4& operator*= (Float4 b) noexcept { v = _mm_mul_ps (v, b.v); return *this; }
+    Float4& operator+= (Float4 b) noexcept
+    {
+        v = _mm_add_ps (v, b.v);
+        return *this;
+    }
+    Float4& operator-= (Float4 b) noexcept
+    {
+        v = _mm_sub_ps (v, b.v);
+        return *this;
+    }
+    Float4& operator*= (Float4 b) noexcept
+    {
+        v = _mm_mul_ps (v, b.v);
+        return *this;
+    }
 
     friend Float4 min (Float4 a, Float4 b) noexcept { return _mm_min_ps (a.v, b.v); }
     friend Float4 max (Float4 a, Float4 b) noexcept { return _mm_max_ps (a.v, b.v); }

@@ -61,7 +61,11 @@ private:
     // The two forms differ in two details the results depend on. The one-level form divides
     // by twice the knee width and, without a knee, lets a NaN level through as std::max
     // (over, 0) does; the unlinked lanes multiply by the reciprocal and turn a NaN into 0.
-    enum class Arithmetic { oneLevel, unlinkedLanes };
+    enum class Arithmetic
+    {
+        oneLevel,
+        unlinkedLanes
+    };
 
     template <Arithmetic arithmetic>
     Float4 onLanes (Float4 inputDb) const noexcept

@@ -38,14 +38,14 @@ namespace
         only regular files are read; a dangling link is no file at all. */
     bool isReadableRegularFile (const juce::File& file)
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return file.existsAsFile() && file.getSize() <= maxPresetFileBytes;
-       #else
+#else
         struct stat info;
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
                && S_ISREG (info.st_mode)
                && (juce::int64) info.st_size <= maxPresetFileBytes;
-       #endif
+#endif
     }
 
     //==============================================================================

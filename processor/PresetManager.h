@@ -53,7 +53,6 @@ public:
         of the current name exists already. */
     static void renameLegacyPresetFile (const juce::String& oldName, const juce::String& newName);
 
-
     //==============================================================================
     // Operations on the current preset.
 

@@ -58,7 +58,14 @@ public:
     PresetManager presetManager;
     DynamicsEngine engine;
 
-    enum MeterIndex { inputMeter = 0, lowMeter = 1, highMeter = 2, outputMeter = 3, meterCount = 4 };
+    enum MeterIndex
+    {
+        inputMeter = 0,
+        lowMeter = 1,
+        highMeter = 2,
+        outputMeter = 3,
+        meterCount = 4
+    };
     std::array<LevelMeter, meterCount> meters; // indexed by MeterIndex
     std::atomic<float> gainChangeDb { 0.0f };
 

@@ -69,8 +69,7 @@ void HalfbandStage::collectCoefficients (const juce::dsp::FilterDesign<float>::I
                                          std::vector<float>& coefficients, int& directCount)
 {
     // Each section is the allpass (a + z^-2) / (1 + a z^-2); its coefficient a comes first.
-    auto firstCoefficient = [] (const auto& section)
-    {
+    auto firstCoefficient = [] (const auto& section) {
         return section->coefficients.isEmpty() ? 0.0f : section->coefficients[0];
     };
 
@@ -146,9 +145,9 @@ void SoftClipOversampler::processSamples (float* channel0, float* channel1, int 
     {
         const Float4 input (channel0[k], channel1[k], channel0[k], channel1[k]);
 
-        const Float4 a = firstStage.upsample (input);                  // a0 | a1
-        const Float4 u01 = secondStage.upsample (a.lowHalfTwice());    // u0 | u1
-        const Float4 u23 = secondStage.upsample (a.highHalfTwice());   // u2 | u3
+        const Float4 a = firstStage.upsample (input);                // a0 | a1
+        const Float4 u01 = secondStage.upsample (a.lowHalfTwice());  // u0 | u1
+        const Float4 u23 = secondStage.upsample (a.highHalfTwice()); // u2 | u3
 
         const Float4 d0 = secondStage.downsample (softClipShape (u01));
         const Float4 d1 = secondStage.downsample (softClipShape (u23));

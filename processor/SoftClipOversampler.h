@@ -117,7 +117,8 @@ inline Float4 softClipShape (Float4 u) noexcept
     const Float4 t = ((x * Float4 (0.814642727f)) * a) + x;
     const Float4 denominator = (abs (t) * (Float4 (2.44506645f) + q)) + Float4 (2.44506645f);
     const Float4 numerator = ((((Float4 (0.821226656f) * a) + Float4 (0.893229842f)) * q)
-                              + ((Float4 (2.45550752f) * a) + Float4 (2.45550752f))) * x;
+                              + ((Float4 (2.45550752f) * a) + Float4 (2.45550752f)))
+                             * x;
     return numerator / denominator;
 }
 

@@ -60,11 +60,29 @@ namespace
 
                 if (c == '<')
                 {
-                    if (startsWith ("<!--"))          { if (! skipPast ("-->")) return false; }
-                    else if (startsWith ("<![CDATA[")) { if (! skipPast ("]]>")) return false; }
-                    else if (startsWith ("<?"))        { if (! skipPast ("?>")) return false; }
-                    else if (startsWith ("</"))        { if (! skipPast (">")) return false; --depth; }
-                    else if (! startTag())             return false;
+                    if (startsWith ("<!--"))
+                    {
+                        if (! skipPast ("-->"))
+                            return false;
+                    }
+                    else if (startsWith ("<![CDATA["))
+                    {
+                        if (! skipPast ("]]>"))
+                            return false;
+                    }
+                    else if (startsWith ("<?"))
+                    {
+                        if (! skipPast ("?>"))
+                            return false;
+                    }
+                    else if (startsWith ("</"))
+                    {
+                        if (! skipPast (">"))
+                            return false;
+                        --depth;
+                    }
+                    else if (! startTag())
+                        return false;
                 }
                 else if (c == '&')
                 {
@@ -106,11 +124,7 @@ namespace
                 return false;
 
             // The encoding as the parser itself picks it out.
-            const auto encoding = juce::String (start, p).fromFirstOccurrenceOf ("encoding", false, true)
-                                                        .fromFirstOccurrenceOf ("=", false, false)
-                                                        .fromFirstOccurrenceOf ("\"", false, false)
-                                                        .upToFirstOccurrenceOf ("\"", false, false)
-                                                        .trim();
+            const auto encoding = juce::String (start, p).fromFirstOccurrenceOf ("encoding", false, true).fromFirstOccurrenceOf ("=", false, false).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false).trim();
 
             return encoding.isEmpty() || encoding.startsWithIgnoreCase ("utf-");
         }

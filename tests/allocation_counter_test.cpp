@@ -13,9 +13,9 @@
 TEST (AllocationCounter, SeesNewAndMallocOnItsOwnThreadOnly)
 {
     std::atomic<int> phase { 0 };
-    std::thread other ([&]
-    {
-        while (phase.load() == 0) std::this_thread::yield();
+    std::thread other ([&] {
+        while (phase.load() == 0)
+            std::this_thread::yield();
         std::vector<std::unique_ptr<int>> elsewhere;
         for (int i = 0; i < 100; ++i)
             elsewhere.push_back (std::make_unique<int> (i));
@@ -32,7 +32,8 @@ TEST (AllocationCounter, SeesNewAndMallocOnItsOwnThreadOnly)
         std::free (block);
 
         phase = 1;
-        while (phase.load() != 2) std::this_thread::yield();
+        while (phase.load() != 2)
+            std::this_thread::yield();
 
         EXPECT_EQ (allocations.count(), 4);
     }

@@ -53,8 +53,16 @@ namespace
 
 TEST (BandDetector, SmoothingCoefficientsMatchTheReferenceFigures)
 {
-    const struct { float ms, expected; } cases[] = {
-        { 12.0f, 0.998112f }, { 160.0f, 0.999858f }, { 0.1f, 0.797114f }, { 0.02f, 0.797114f }, { 0.0f, 0.797114f }, { -5.0f, 0.797114f },
+    const struct
+    {
+        float ms, expected;
+    } cases[] = {
+        { 12.0f, 0.998112f },
+        { 160.0f, 0.999858f },
+        { 0.1f, 0.797114f },
+        { 0.02f, 0.797114f },
+        { 0.0f, 0.797114f },
+        { -5.0f, 0.797114f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (smoothingCoefficient (c.ms, 44100.0), c.expected, 1.0e-6f) << c.ms << " ms";
@@ -185,7 +193,10 @@ TEST (BandDetector, FishyCorrectionAddsHalfTheFeedbackAndClampsTheTarget)
     DynamicsParams p = hardKneeCompressor(); // 0 dBFS asks for -10 dB
     p.fishy = true;
 
-    const struct { float feedbackDb, expectedDb; } cases[] = {
+    const struct
+    {
+        float feedbackDb, expectedDb;
+    } cases[] = {
         { 4.0f, -8.0f },     // -10 + 2
         { 200.0f, 48.0f },   // -10 + 100, held at +48
         { -400.0f, -96.0f }, // -10 - 200, held at -96
@@ -227,7 +238,10 @@ TEST (BandDetector, FeedbackIsTheCurvesAskMinusTheAppliedChange)
     const DynamicsParams p; // threshold -18, ratio 3, knee 6, compress down
     const auto curveAbove = [] (double levelDb) { return -(levelDb + 18.0) * 2.0 / 3.0; };
 
-    const struct { float pre, post; } cases[] = { { 0.5f, 0.25f }, { 1.0f, 0.1f }, { 0.5f, 0.0f } };
+    const struct
+    {
+        float pre, post;
+    } cases[] = { { 0.5f, 0.25f }, { 1.0f, 0.1f }, { 0.5f, 0.0f } };
     for (const auto& c : cases)
     {
         const double preDb = 20.0 * std::log10 (static_cast<double> (c.pre));

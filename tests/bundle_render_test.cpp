@@ -114,8 +114,8 @@ TEST (BundleRender, ProcessorInProcessGivesTheBundlesOutput)
 
                 if (mismatches++ == 0)
                     firstMismatch = "channel " + juce::String (c) + ", sample " + juce::String (position + i)
-                                  + " (block " + juce::String (b) + "): bundle " + juce::String (bundles, 9)
-                                  + ", in-process " + juce::String (ours, 9);
+                                    + " (block " + juce::String (b) + "): bundle " + juce::String (bundles, 9)
+                                    + ", in-process " + juce::String (ours, 9);
                 largestDifference = std::max (largestDifference, std::abs (ours - bundles));
             }
         }

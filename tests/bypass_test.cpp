@@ -41,7 +41,12 @@ namespace
 // must already hold what came in while processing.
 TEST (Bypass, OutputIsTheInputDelayedByTheReportedLatencyAcrossSwitches)
 {
-    const struct { const char* what; float lookaheadMs; int channels, blockSize; } cases[] = {
+    const struct
+    {
+        const char* what;
+        float lookaheadMs;
+        int channels, blockSize;
+    } cases[] = {
         { "5 ms, stereo", 5.0f, 2, 512 },
         { "5 ms, stereo, small blocks", 5.0f, 2, 37 },
         { "20 ms, mono", 20.0f, 1, 256 },

@@ -51,15 +51,12 @@ TEST (Crossover, CoefficientsMatchTheReferenceDesigns)
         CrossoverFilter::Coefficients low, high;
     };
     const Case cases[] = {
-        { 44100.0, 220.0f, { 0.0002403f, 0.0004806f, 0.0002403f, -1.95568f, 0.95664f },
-                           { 0.97808f, -1.95616f, 0.97808f, -1.95568f, 0.95664f } },
-        { 48000.0, 1000.0f, { 0.003916f, 0.007832f, 0.003916f, -1.81534f, 0.83101f },
-                            { 0.91159f, -1.82317f, 0.91159f, -1.81534f, 0.83101f } },
+        { 44100.0, 220.0f, { 0.0002403f, 0.0004806f, 0.0002403f, -1.95568f, 0.95664f }, { 0.97808f, -1.95616f, 0.97808f, -1.95568f, 0.95664f } },
+        { 48000.0, 1000.0f, { 0.003916f, 0.007832f, 0.003916f, -1.81534f, 0.83101f }, { 0.91159f, -1.82317f, 0.91159f, -1.81534f, 0.83101f } },
     };
 
     // The reference figures carry four to six significant digits.
-    auto expectClose = [] (float actual, float expected, const char* what)
-    {
+    auto expectClose = [] (float actual, float expected, const char* what) {
         EXPECT_NEAR (actual, expected, std::abs (expected) * 2.0e-4f + 1.0e-7f) << what;
     };
 

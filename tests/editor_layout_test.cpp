@@ -24,7 +24,7 @@ namespace
     struct Placement
     {
         const char* name;
-        std::function<juce::Component* (Editor&)> component;
+        std::function<juce::Component*(Editor&)> component;
         Rect canvasRect;
     };
 
@@ -32,36 +32,36 @@ namespace
     const std::vector<Placement>& placements()
     {
         static const std::vector<Placement> table {
-            { "dynamics panel", [] (Editor& e) { return e.panelSurface.get(); },     { 20, 76, 1072, 336 } },
-            { "low meter",      [] (Editor& e) { return e.lowMeter.get(); },         { 28, 156, 52, 248 } },
-            { "high meter",     [] (Editor& e) { return e.highMeter.get(); },        { 84, 156, 52, 248 } },
-            { "low/high",       [] (Editor& e) { return &e.bandFocusSlider; },      { 144, 156, 92, 112 } },
-            { "threshold",      [] (Editor& e) { return &e.thresholdSlider; },      { 240, 156, 92, 112 } },
-            { "ratio",          [] (Editor& e) { return &e.ratioSlider; },          { 336, 156, 92, 112 } },
-            { "knee",           [] (Editor& e) { return &e.kneeSlider; },           { 432, 156, 92, 112 } },
-            { "makeup",         [] (Editor& e) { return &e.makeupSlider; },         { 528, 156, 92, 112 } },
-            { "transfer",       [] (Editor& e) { return e.transferDisplay.get(); },  { 624, 156, 240, 248 } },
-            { "gain meter",     [] (Editor& e) { return e.gainMeter.get(); },        { 868, 156, 104, 248 } },
-            { "input meter",    [] (Editor& e) { return e.inputMeter.get(); },       { 976, 156, 52, 248 } },
-            { "output meter",   [] (Editor& e) { return e.outputMeter.get(); },      { 1032, 156, 52, 248 } },
-            { "crossover",      [] (Editor& e) { return &e.crossoverSlider; },      { 144, 292, 92, 112 } },
-            { "attack",         [] (Editor& e) { return &e.attackSlider; },         { 240, 292, 92, 112 } },
-            { "release",        [] (Editor& e) { return &e.releaseSlider; },        { 336, 292, 92, 112 } },
-            { "look ahead",     [] (Editor& e) { return &e.lookaheadSlider; },      { 432, 292, 92, 112 } },
-            { "wet/dry",        [] (Editor& e) { return &e.wetSlider; },            { 528, 292, 92, 112 } },
-            { "shape",          [] (Editor& e) { return e.shapeSwitch.get(); },      { 192, 96, 136, 40 } },
-            { "direction",      [] (Editor& e) { return e.directionSwitch.get(); },  { 328, 96, 136, 40 } },
-            { "mode",           [] (Editor& e) { return e.modeSwitch.get(); },       { 464, 96, 136, 40 } },
-            { "stereo link",    [] (Editor& e) { return e.stereoLinkSwitch.get(); }, { 600, 96, 136, 40 } },
-            { "soft clip",      [] (Editor& e) { return e.softClipSwitch.get(); },   { 952, 96, 148, 40 } },
+            { "dynamics panel", [] (Editor& e) { return e.panelSurface.get(); }, { 20, 76, 1072, 336 } },
+            { "low meter", [] (Editor& e) { return e.lowMeter.get(); }, { 28, 156, 52, 248 } },
+            { "high meter", [] (Editor& e) { return e.highMeter.get(); }, { 84, 156, 52, 248 } },
+            { "low/high", [] (Editor& e) { return &e.bandFocusSlider; }, { 144, 156, 92, 112 } },
+            { "threshold", [] (Editor& e) { return &e.thresholdSlider; }, { 240, 156, 92, 112 } },
+            { "ratio", [] (Editor& e) { return &e.ratioSlider; }, { 336, 156, 92, 112 } },
+            { "knee", [] (Editor& e) { return &e.kneeSlider; }, { 432, 156, 92, 112 } },
+            { "makeup", [] (Editor& e) { return &e.makeupSlider; }, { 528, 156, 92, 112 } },
+            { "transfer", [] (Editor& e) { return e.transferDisplay.get(); }, { 624, 156, 240, 248 } },
+            { "gain meter", [] (Editor& e) { return e.gainMeter.get(); }, { 868, 156, 104, 248 } },
+            { "input meter", [] (Editor& e) { return e.inputMeter.get(); }, { 976, 156, 52, 248 } },
+            { "output meter", [] (Editor& e) { return e.outputMeter.get(); }, { 1032, 156, 52, 248 } },
+            { "crossover", [] (Editor& e) { return &e.crossoverSlider; }, { 144, 292, 92, 112 } },
+            { "attack", [] (Editor& e) { return &e.attackSlider; }, { 240, 292, 92, 112 } },
+            { "release", [] (Editor& e) { return &e.releaseSlider; }, { 336, 292, 92, 112 } },
+            { "look ahead", [] (Editor& e) { return &e.lookaheadSlider; }, { 432, 292, 92, 112 } },
+            { "wet/dry", [] (Editor& e) { return &e.wetSlider; }, { 528, 292, 92, 112 } },
+            { "shape", [] (Editor& e) { return e.shapeSwitch.get(); }, { 192, 96, 136, 40 } },
+            { "direction", [] (Editor& e) { return e.directionSwitch.get(); }, { 328, 96, 136, 40 } },
+            { "mode", [] (Editor& e) { return e.modeSwitch.get(); }, { 464, 96, 136, 40 } },
+            { "stereo link", [] (Editor& e) { return e.stereoLinkSwitch.get(); }, { 600, 96, 136, 40 } },
+            { "soft clip", [] (Editor& e) { return e.softClipSwitch.get(); }, { 952, 96, 148, 40 } },
             // The header row, all at y = 20
-            { "previous",       [] (Editor& e) { return &e.previousButton; },       { 307, 20, 42, 30 } },
-            { "preset display", [] (Editor& e) { return e.presetLcd.get(); },        { 354, 20, 220, 30 } },
-            { "next",           [] (Editor& e) { return &e.nextButton; },           { 579, 20, 42, 30 } },
-            { "save",           [] (Editor& e) { return &e.saveButton; },           { 629, 20, 62, 30 } },
-            { "init",           [] (Editor& e) { return &e.initButton; },           { 699, 20, 54, 30 } },
-            { "actions",        [] (Editor& e) { return &e.actionsButton; },        { 761, 20, 44, 30 } },
-            { "update notice",  [] (Editor& e) { return &e.updateButton; },         { 858, 20, 142, 25 } },
+            { "previous", [] (Editor& e) { return &e.previousButton; }, { 307, 20, 42, 30 } },
+            { "preset display", [] (Editor& e) { return e.presetLcd.get(); }, { 354, 20, 220, 30 } },
+            { "next", [] (Editor& e) { return &e.nextButton; }, { 579, 20, 42, 30 } },
+            { "save", [] (Editor& e) { return &e.saveButton; }, { 629, 20, 62, 30 } },
+            { "init", [] (Editor& e) { return &e.initButton; }, { 699, 20, 54, 30 } },
+            { "actions", [] (Editor& e) { return &e.actionsButton; }, { 761, 20, 44, 30 } },
+            { "update notice", [] (Editor& e) { return &e.updateButton; }, { 858, 20, 142, 25 } },
         };
         return table;
     }
@@ -175,10 +175,14 @@ TEST_F (EditorFixture, HostSizeRequestsAreHeldToTheLimitsAndTheAspectRatio)
     EXPECT_EQ (limits->getMaximumHeight(), 848);
     EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 1112.0 / 424.0);
 
-    const struct { Rect requested; int width, height; } cases[] = {
-        { { 0, 0, 800, 300 }, 1112, 424 },     // too small
-        { { 0, 0, 3000, 1200 }, 2224, 848 },   // too large
-        { { 0, 0, 1668, 636 }, 1668, 636 },    // on the ratio, inside the limits
+    const struct
+    {
+        Rect requested;
+        int width, height;
+    } cases[] = {
+        { { 0, 0, 800, 300 }, 1112, 424 },   // too small
+        { { 0, 0, 3000, 1200 }, 2224, 848 }, // too large
+        { { 0, 0, 1668, 636 }, 1668, 636 },  // on the ratio, inside the limits
     };
 
     for (const auto& c : cases)

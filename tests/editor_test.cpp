@@ -42,15 +42,15 @@ namespace
     struct SwitchBinding
     {
         const char* parameterId;
-        std::function<QuenlowTwoPositionSwitch& (Editor&)> control;
+        std::function<QuenlowTwoPositionSwitch&(Editor&)> control;
     };
 
     const SwitchBinding switchBindings[] = {
-        { ParamIDs::shape,      [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.shapeSwitch; } },
-        { ParamIDs::direction,  [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.directionSwitch; } },
-        { ParamIDs::mode,       [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.modeSwitch; } },
+        { ParamIDs::shape, [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.shapeSwitch; } },
+        { ParamIDs::direction, [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.directionSwitch; } },
+        { ParamIDs::mode, [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.modeSwitch; } },
         { ParamIDs::stereoLink, [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.stereoLinkSwitch; } },
-        { ParamIDs::clip,       [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.softClipSwitch; } },
+        { ParamIDs::clip, [] (Editor& e) -> QuenlowTwoPositionSwitch& { return *e.softClipSwitch; } },
     };
 
     juce::MouseEvent pressOn (juce::Component& c)
@@ -64,7 +64,12 @@ namespace
 
 TEST_F (EditorFixture, ValueTextsCarryTheirUnitsAndNeverShowMinusZero)
 {
-    const struct { juce::Slider Editor::* slider; double value; const char* text; } cases[] = {
+    const struct
+    {
+        juce::Slider Editor::*slider;
+        double value;
+        const char* text;
+    } cases[] = {
         { &Editor::crossoverSlider, 99.9, "99.9 Hz" },
         { &Editor::crossoverSlider, 100.0, "100 Hz" },
         { &Editor::crossoverSlider, 220.0, "220 Hz" },
@@ -106,7 +111,14 @@ TEST_F (EditorFixture, ValueBoxesShowTheParametersThroughTheValueTexts)
 
 TEST_F (EditorFixture, TypedTextIsReadByTheParametersOwnConversion)
 {
-    const struct { juce::Slider Editor::* slider; const char* id; const char* typed; float plain; const char* shown; } cases[] = {
+    const struct
+    {
+        juce::Slider Editor::*slider;
+        const char* id;
+        const char* typed;
+        float plain;
+        const char* shown;
+    } cases[] = {
         { &Editor::crossoverSlider, ParamIDs::crossover, "2.5 kHz", 20.0f, "20.0 Hz" }, // 2.5 Hz, clamped to the minimum
         { &Editor::crossoverSlider, ParamIDs::crossover, "456.78", 456.78f, "456.78 Hz" },
         { &Editor::wetSlider, ParamIDs::wet, "50", 1.0f, "100%" },
@@ -125,12 +137,22 @@ TEST_F (EditorFixture, TypedTextIsReadByTheParametersOwnConversion)
 
 TEST_F (EditorFixture, EachRotaryControlIsBoundToItsParameter)
 {
-    const struct { juce::Slider Editor::* slider; const char* id; float value; } cases[] = {
-        { &Editor::bandFocusSlider, ParamIDs::bandFocus, -0.4f }, { &Editor::crossoverSlider, ParamIDs::crossover, 800.0f },
-        { &Editor::thresholdSlider, ParamIDs::threshold, -33.0f }, { &Editor::ratioSlider, ParamIDs::ratio, 7.5f },
-        { &Editor::kneeSlider, ParamIDs::knee, 12.0f },            { &Editor::makeupSlider, ParamIDs::makeup, 40.0f },
-        { &Editor::attackSlider, ParamIDs::attack, 55.0f },        { &Editor::releaseSlider, ParamIDs::release, 900.0f },
-        { &Editor::lookaheadSlider, ParamIDs::lookahead, 4.0f },   { &Editor::wetSlider, ParamIDs::wet, 0.3f },
+    const struct
+    {
+        juce::Slider Editor::*slider;
+        const char* id;
+        float value;
+    } cases[] = {
+        { &Editor::bandFocusSlider, ParamIDs::bandFocus, -0.4f },
+        { &Editor::crossoverSlider, ParamIDs::crossover, 800.0f },
+        { &Editor::thresholdSlider, ParamIDs::threshold, -33.0f },
+        { &Editor::ratioSlider, ParamIDs::ratio, 7.5f },
+        { &Editor::kneeSlider, ParamIDs::knee, 12.0f },
+        { &Editor::makeupSlider, ParamIDs::makeup, 40.0f },
+        { &Editor::attackSlider, ParamIDs::attack, 55.0f },
+        { &Editor::releaseSlider, ParamIDs::release, 900.0f },
+        { &Editor::lookaheadSlider, ParamIDs::lookahead, 4.0f },
+        { &Editor::wetSlider, ParamIDs::wet, 0.3f },
     };
 
     for (const auto& c : cases)
@@ -157,7 +179,12 @@ TEST_F (EditorFixture, EachRotaryControlIsBoundToItsParameter)
 
 TEST_F (EditorFixture, HeaderButtonsCarryTheirTextsAndTheUpdateNoticeStartsHidden)
 {
-    const struct { juce::TextButton Editor::* button; const char* text; const char* tooltip; } cases[] = {
+    const struct
+    {
+        juce::TextButton Editor::*button;
+        const char* text;
+        const char* tooltip;
+    } cases[] = {
         { &Editor::previousButton, "<", "Previous preset" },
         { &Editor::nextButton, ">", "Next preset" },
         { &Editor::saveButton, "SAVE", "Save preset" },
@@ -212,8 +239,7 @@ TEST_F (EditorFixture, SwitchesFollowHostAutomationAtTheNextTickWithoutWritingBa
 
         // The host changes the parameter on its own thread, the way the plug-in wrapper does.
         auto& param = parameter (b.parameterId);
-        std::thread hostThread ([&param, target]
-        {
+        std::thread hostThread ([&param, target] {
             param.setValue (target ? 1.0f : 0.0f);
             param.sendValueChangedMessageToListeners (target ? 1.0f : 0.0f);
         });
@@ -285,7 +311,7 @@ TEST_F (EditorFixture, ASwitchWhoseCarrierAlreadyHoldsTheNewStateChangesNoParame
 TEST_F (EditorFixture, HiddenCarriersHoldTheSwitchParameters)
 {
     for (auto* carrier : std::initializer_list<juce::Component*> { &editor->shapeBox, &editor->directionBox, &editor->modeBox,
-                                                                  &editor->stereoLinkToggle, &editor->clipToggle })
+                                                                   &editor->stereoLinkToggle, &editor->clipToggle })
     {
         EXPECT_EQ (carrier->getParentComponent(), editor.get());
         EXPECT_FALSE (carrier->isVisible());

@@ -147,11 +147,9 @@ TEST (Engine, LookaheadLetsTheGainFallBeforeTheBurstArrives)
 {
     // A 5 kHz burst after silence; attack 1 ms, compressing by about 8 dB at its peaks.
     const int onset = 4000;
-    const auto burst = makeSignal (2, 8000, [] (int, int n)
-                                   { return n >= onset ? std::sin (2.0f * 3.14159265f * 5000.0f * (float) n / 48000.0f) : 0.0f; });
+    const auto burst = makeSignal (2, 8000, [] (int, int n) { return n >= onset ? std::sin (2.0f * 3.14159265f * 5000.0f * (float) n / 48000.0f) : 0.0f; });
 
-    auto firstPeakAfter = [] (const Signal& s, int from)
-    {
+    auto firstPeakAfter = [] (const Signal& s, int from) {
         float peak = 0.0f;
         for (int n = from; n < from + 10; ++n)
             peak = std::max (peak, std::abs (s[0][(size_t) n]));
@@ -206,8 +204,15 @@ TEST (Engine, WetZeroGivesExactlyTheDelayedBandSum)
 TEST (Engine, BandFocusAtEitherEndSilencesTheOtherBand)
 {
     const auto input = noise (2, 2000, 0.25f, 7);
-    const struct { float focus; bool lowBandSounds; } cases[] = {
-        { -1.0f, true }, { -3.0f, true }, { 1.0f, false }, { 2.5f, false },
+    const struct
+    {
+        float focus;
+        bool lowBandSounds;
+    } cases[] = {
+        { -1.0f, true },
+        { -3.0f, true },
+        { 1.0f, false },
+        { 2.5f, false },
     };
 
     for (const auto& c : cases)
@@ -233,8 +238,7 @@ TEST (Engine, BandFocusWeightsTheReportedGainChange)
 
     for (bool link : { true, false })
     {
-        auto gainChangeAt = [&] (float focus)
-        {
+        auto gainChangeAt = [&] (float focus) {
             EngineRun run;
             run.params.crossoverHz = 2000.0f;
             run.params.stereoLink = link;
@@ -246,7 +250,7 @@ TEST (Engine, BandFocusWeightsTheReportedGainChange)
         const float centred = gainChangeAt (0.0f);
         ASSERT_LT (centred, -1.0f);
         EXPECT_FLOAT_EQ (gainChangeAt (-1.0f), 2.0f * centred); // the low band's alone
-        EXPECT_EQ (gainChangeAt (1.0f), 0.0f);                   // the untouched high band's
+        EXPECT_EQ (gainChangeAt (1.0f), 0.0f);                  // the untouched high band's
         EXPECT_FLOAT_EQ (gainChangeAt (-0.5f), 2.0f * centred / 1.5f);
     }
 }
@@ -255,7 +259,12 @@ TEST (Engine, ToneAboveThresholdSettlesOnTheStaticCurveForEveryLaw)
 {
     // A constant level sits in the low band entirely; no makeup, fast ballistics. Gains for
     // threshold -18 dB, ratio 3, knee 6 dB, worked out from the four laws.
-    const struct { const char* law; bool expand, upward; float levelDb, gainDb; } cases[] = {
+    const struct
+    {
+        const char* law;
+        bool expand, upward;
+        float levelDb, gainDb;
+    } cases[] = {
         { "compress down", false, false, -6.0f, -8.0f },
         { "compress up", false, true, -24.0f, 4.0f },
         { "expand down", true, false, -24.0f, -12.0f },
@@ -326,7 +335,8 @@ TEST (Engine, FishyChangesTheSettledGainAndHoldsItsTargetWithinLimits)
                         EXPECT_EQ (outputRms, 0.0f) << what; // linked gains at -100 dB or lower are 0
                     else
                         EXPECT_NEAR (toDb (outputRms) - c.levelDb,
-                                     fishy ? (link ? c.fishyLinkedDb : c.fishyUnlinkedDb) : c.normalDb, 0.05f) << what;
+                                     fishy ? (link ? c.fishyLinkedDb : c.fishyUnlinkedDb) : c.normalDb, 0.05f)
+                            << what;
                 }
 }
 
@@ -428,7 +438,11 @@ TEST (Engine, OutOfRangeParametersBehaveAsTheNearestLimit)
     base.bandFocus = 0.3f;
 
     using Edit = std::function<void (DynamicsParams&, bool outOfRange)>;
-    const struct { const char* what; Edit edit; } cases[] = {
+    const struct
+    {
+        const char* what;
+        Edit edit;
+    } cases[] = {
         { "crossover low", [] (DynamicsParams& p, bool out) { p.crossoverHz = out ? 10.0f : 20.0f; } },
         { "crossover high", [] (DynamicsParams& p, bool out) { p.crossoverHz = out ? 5000.0f : 2000.0f; } },
         { "band focus low", [] (DynamicsParams& p, bool out) { p.bandFocus = out ? -4.0f : -1.0f; } },
@@ -692,7 +706,9 @@ TEST (Engine, EveryModeGivesTheOneSampleAtATimeArithmeticExactly)
     auto input = noise (2, 3000, 1.0f, 23);
     for (size_t c = 0; c < 2; ++c)
         for (size_t n = 0; n < 3000; ++n)
-            input[c][n] *= n < 1000 ? 2.0f : n < 1800 ? 0.003f : n < 2200 ? 0.0f : 0.5f;
+            input[c][n] *= n < 1000 ? 2.0f : n < 1800 ? 0.003f
+                                         : n < 2200   ? 0.0f
+                                                      : 0.5f;
 
     DynamicsParams compressor;
     compressor.thresholdDb = -24.0f;
@@ -792,8 +808,7 @@ TEST (Engine, SoftClipSwitchedOffForgetsItsStateAndStartsFromSilenceWhenOnAgain)
                 reference->process (clipped, 2);
                 for (int c = 0; c < 2; ++c)
                     for (int k = 0; k < blockLength; ++k)
-                        expected.setSample (c, k, (clipped.getSample (c, k) - expected.getSample (c, k)) * 1.0f
-                                                      + expected.getSample (c, k));
+                        expected.setSample (c, k, (clipped.getSample (c, k) - expected.getSample (c, k)) * 1.0f + expected.getSample (c, k));
             }
             wasOn = on;
 
@@ -854,8 +869,7 @@ TEST (Engine, OutputMeterReadsTheClippedSignalWhileTheDryPartSkipsTheClipper)
     // sits after the clipper, sees the peaks rounded off near the curve's limit of about 1.
     const auto loud = makeSignal (2, 9600, [] (int, int n) { return 3.0f * std::sin (2.0f * 3.14159265f * (float) n / 480.0f); });
 
-    auto runWith = [&] (bool clip)
-    {
+    auto runWith = [&] (bool clip) {
         EngineRun run;
         run.params.ratio = 1.0f;
         run.params.makeupAmount = 0.0f;

@@ -119,8 +119,15 @@ TEST (GainCurve, ExpansionUpwardIsUnbounded)
 
 TEST (Makeup, IsTheNegatedFullScaleGainTimesTheClampedShare)
 {
-    const struct { float share, expectedDb; } cases[] = {
-        { 1.0f, 12.0f }, { 0.5f, 6.0f }, { 0.0f, 0.0f }, { -0.5f, 0.0f }, { 2.0f, 12.0f },
+    const struct
+    {
+        float share, expectedDb;
+    } cases[] = {
+        { 1.0f, 12.0f },
+        { 0.5f, 6.0f },
+        { 0.0f, 0.0f },
+        { -0.5f, 0.0f },
+        { 2.0f, 12.0f },
     };
     for (const auto& c : cases)
     {
@@ -135,10 +142,21 @@ TEST (Makeup, IsTheNegatedFullScaleGainTimesTheClampedShare)
 
 TEST (Lookahead, TimeBecomesWholeSamplesRoundedHalfToEvenAndCapped)
 {
-    const struct { double rate; float ms; int expected; } cases[] = {
-        { 44100.0, 0.0f, 0 },     { 44100.0, -3.0f, 0 },   { 44100.0, 20.0f, 882 },
-        { 48000.0, 20.0f, 960 },  { 192000.0, 20.0f, 3840 }, { 384000.0, 20.0f, 4095 },
-        { 44100.0, 5.0f, 221 },   { 44100.0, 0.1f, 4 },     { 48000.0, 50.0f, 960 },
+    const struct
+    {
+        double rate;
+        float ms;
+        int expected;
+    } cases[] = {
+        { 44100.0, 0.0f, 0 },
+        { 44100.0, -3.0f, 0 },
+        { 44100.0, 20.0f, 882 },
+        { 48000.0, 20.0f, 960 },
+        { 192000.0, 20.0f, 3840 },
+        { 384000.0, 20.0f, 4095 },
+        { 44100.0, 5.0f, 221 },
+        { 44100.0, 0.1f, 4 },
+        { 48000.0, 50.0f, 960 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (lookaheadSamples (c.rate, c.ms), c.expected) << c.ms << " ms at " << c.rate << " Hz";

@@ -55,11 +55,10 @@ namespace
 
     const Reader readers[] = {
         { "saved state", [] (QuenlowAudioProcessor& p, const juce::String& xml) { restore (p, xml); } },
-        { "preset file", [] (QuenlowAudioProcessor& p, const juce::String& xml)
-          {
-              writeTextFile (presetsFolder().getChildFile ("Hostile.xml"), xml);
-              p.presetManager.loadPreset ("Hostile");
-          } },
+        { "preset file", [] (QuenlowAudioProcessor& p, const juce::String& xml) {
+             writeTextFile (presetsFolder().getChildFile ("Hostile.xml"), xml);
+             p.presetManager.loadPreset ("Hostile");
+         } },
     };
 
     using HostileState = PresetsFolderTest;
@@ -71,8 +70,8 @@ TEST (PlainXml, TheEffectsOwnFormsAreAccepted)
     const auto state = processor.parameters.copyState().createXml();
 
     const juce::String accepted[] = {
-        state->toString(),                                                      // a preset file as written
-        state->toString (juce::XmlElement::TextFormat().singleLine()),          // a saved state's text
+        state->toString(),                                             // a preset file as written
+        state->toString (juce::XmlElement::TextFormat().singleLine()), // a saved state's text
         "<?xml version=\"1.0\" encoding='utf-8'?>\r\n<!-- note --><?pi x?>\n<Quenlow/>",
         "<Quenlow a='1' b = \"&amp;&lt;&gt;&quot;&apos;&#60;&#x3c;\">t&amp;t<![CDATA[<<]]><!-- <x> --></Quenlow> trailing",
         "<Quenlow>" + nested (StateXml::maxDepth - 1) + "</Quenlow>",
@@ -94,23 +93,31 @@ TEST (PlainXml, DeepWideAndUnusualDocumentsAreRefusedBeforeParsing)
         manyAttributes << " a" << i << "=\"\"";
 
     const juce::String refused[] = {
-        "<Quenlow>" + nested (StateXml::maxDepth) + "</Quenlow>",                                  // one level too deep
+        "<Quenlow>" + nested (StateXml::maxDepth) + "</Quenlow>", // one level too deep
         "<Quenlow>" + nested (100000) + "</Quenlow>",
-        "<Quenlow>" + juce::String::repeatedString ("<x>", 100000),                                 // never closed
-        "<Quenlow>" + juce::String::repeatedString ("<P/>", StateXml::maxElements) + "</Quenlow>",  // one element too many
-        "<Quenlow" + manyAttributes + "/>",                                                         // one attribute too many
-        "<Quenlow a=\"" + juce::String::repeatedString ("z", StateXml::maxTextBytes) + "\"/>",      // too long
+        "<Quenlow>" + juce::String::repeatedString ("<x>", 100000),                                // never closed
+        "<Quenlow>" + juce::String::repeatedString ("<P/>", StateXml::maxElements) + "</Quenlow>", // one element too many
+        "<Quenlow" + manyAttributes + "/>",                                                        // one attribute too many
+        "<Quenlow a=\"" + juce::String::repeatedString ("z", StateXml::maxTextBytes) + "\"/>",     // too long
         "<!DOCTYPE Quenlow [<!ENTITY a \"&a;\">]><Quenlow>&a;</Quenlow>",                          // a document type
-        "<Quenlow>&" + juce::String::repeatedString ("<x>", 1000) + ";</Quenlow>",                  // an entity of markup
+        "<Quenlow>&" + juce::String::repeatedString ("<x>", 1000) + ";</Quenlow>",                 // an entity of markup
         "<Quenlow>&unknown;</Quenlow>",
-        "<Quenlow a=\"&#1\"/>", "<Quenlow a=\"&#x;\"/>", "<Quenlow a=\"&#1234567890123;\"/>",       // broken references
-        "<Quenlow a=1/>",                                                                           // unquoted value
-        "<Quenlow <!-- c --> a=\"1\"/>",                                                             // markup in a tag
+        "<Quenlow a=\"&#1\"/>",
+        "<Quenlow a=\"&#x;\"/>",
+        "<Quenlow a=\"&#1234567890123;\"/>", // broken references
+        "<Quenlow a=1/>",                    // unquoted value
+        "<Quenlow <!-- c --> a=\"1\"/>",     // markup in a tag
         "<Quenlow><!x></Quenlow>",
-        juce::String::fromUTF8 ("<Qu\xc3\xa9nlow/>"),                                                  // a name beyond ASCII
-        "<1Quenlow/>", "<Quenlow><-x/></Quenlow>", "<Quenlow .a=\"1\"/>", "<Quenlow 9=\"1\"/>",  // names that start wrong
+        juce::String::fromUTF8 ("<Qu\xc3\xa9nlow/>"), // a name beyond ASCII
+        "<1Quenlow/>",
+        "<Quenlow><-x/></Quenlow>",
+        "<Quenlow .a=\"1\"/>",
+        "<Quenlow 9=\"1\"/>", // names that start wrong
         "text before the root <Quenlow/>",
-        "", "<Quenlow", "<Quenlow a=\"1/>", "<Quenlow><!-- open</Quenlow>",
+        "",
+        "<Quenlow",
+        "<Quenlow a=\"1/>",
+        "<Quenlow><!-- open</Quenlow>",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Quenlow/>",
     };
 
@@ -202,13 +209,29 @@ TEST_F (HostileState, StoredValuesAreTheNumbersTheParametersHold)
     // Expected plain values: the text read as a leading number (none: 0, beyond float:
     // infinite), clamped to the range (crossover 20..2000 Hz, wet 0..1, makeup 0..100 %,
     // direction a two-entry choice).
-    const struct { const char* id; const char* text; float expected; } cases[] = {
-        { "wet", "inf", 1.0f },        { "wet", "-inf", 0.0f },       { "wet", "1e39", 1.0f },
-        { "wet", "5abc", 1.0f },       { "wet", "", 0.0f },           { "wet", "abc", 0.0f },
-        { "crossover", "1e39", 2000.0f }, { "crossover", "-1e39", 20.0f }, { "crossover", "5abc", 20.0f },
-        { "crossover", "", 20.0f },    { "makeup", " 70 ", 70.0f },
-        { "makeup", "250", 100.0f },   { "makeup", "-3", 0.0f },     { "makeup", "50.0000001", 50.0f },
-        { "direction", "7", 1.0f },    { "direction", "0.4", 0.0f }, { "direction", "inf", 1.0f },
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    } cases[] = {
+        { "wet", "inf", 1.0f },
+        { "wet", "-inf", 0.0f },
+        { "wet", "1e39", 1.0f },
+        { "wet", "5abc", 1.0f },
+        { "wet", "", 0.0f },
+        { "wet", "abc", 0.0f },
+        { "crossover", "1e39", 2000.0f },
+        { "crossover", "-1e39", 20.0f },
+        { "crossover", "5abc", 20.0f },
+        { "crossover", "", 20.0f },
+        { "makeup", " 70 ", 70.0f },
+        { "makeup", "250", 100.0f },
+        { "makeup", "-3", 0.0f },
+        { "makeup", "50.0000001", 50.0f },
+        { "direction", "7", 1.0f },
+        { "direction", "0.4", 0.0f },
+        { "direction", "inf", 1.0f },
     };
 
     for (const auto& reader : readers)
@@ -362,8 +385,7 @@ TEST (WrapperStateSplit, PrivateDataIsCheckedAgainstTheFrameworksReader)
 
     // Counts that the bytes cannot hold, which the framework's reader would loop on or
     // allocate for, nesting deeper than any stack, and trees cut short.
-    auto bytes = [] (std::initializer_list<int> values)
-    {
+    auto bytes = [] (std::initializer_list<int> values) {
         juce::MemoryOutputStream out;
         out.write ("T", 2); // the type "T" and its zero
         for (auto v : values)
@@ -372,15 +394,15 @@ TEST (WrapperStateSplit, PrivateDataIsCheckedAgainstTheFrameworksReader)
     };
 
     const juce::MemoryBlock refused[] = {
-        bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f }),                                   // 2^31 - 1 properties
-        bytes ({ 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }),                             // 2^31 - 1 children
-        bytes ({ 0x01, 0x01, 'b', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 8, 0 }),         // a binary value of 2 GB
+        bytes ({ 0x04, 0xff, 0xff, 0xff, 0x7f }),                                       // 2^31 - 1 properties
+        bytes ({ 0x00, 0x04, 0xff, 0xff, 0xff, 0x7f }),                                 // 2^31 - 1 children
+        bytes ({ 0x01, 0x01, 'b', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 8, 0 }),             // a binary value of 2 GB
         bytes ({ 0x01, 0x01, 'a', 0, 0x01, 0x06, 7, 0x04, 0xff, 0xff, 0xff, 0x7f, 0 }), // an array of 2^31 - 1 values
-        bytes ({ 0x81, 0x01 }),                                                     // -1 properties
-        bytes ({ 0x05, 1, 0, 0, 0, 0, 0 }),                                         // a count of 5 bytes
-        bytes ({ 0x01, 0x01, 'i', 0, 0x01, 0x05, 1, 1, 0 }),                        // an int cut short
-        bytes ({ 0x00 }),                                                           // no child count
-        bytes ({ 0x00, 0x00, 'x' }),                                                // bytes after the tree
+        bytes ({ 0x81, 0x01 }),                                                         // -1 properties
+        bytes ({ 0x05, 1, 0, 0, 0, 0, 0 }),                                             // a count of 5 bytes
+        bytes ({ 0x01, 0x01, 'i', 0, 0x01, 0x05, 1, 1, 0 }),                            // an int cut short
+        bytes ({ 0x00 }),                                                               // no child count
+        bytes ({ 0x00, 0x00, 'x' }),                                                    // bytes after the tree
     };
 
     for (const auto& block : refused)

@@ -40,7 +40,11 @@ namespace
 
 TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOfItsThreshold)
 {
-    struct Case { float levelDb; int litSegments; };
+    struct Case
+    {
+        float levelDb;
+        int litSegments;
+    };
     const Case cases[] = { { -100.0f, 0 }, { -55.875f, 1 }, { -30.0f, 7 }, { -12.0f, 11 }, { 5.9f, 15 }, { 6.0f, 16 }, { 20.0f, 16 } };
 
     for (int scale : { 1, 2 })
@@ -48,7 +52,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
         QuenlowVuMeter meter (processor, QuenlowAudioProcessor::highMeter, cyan, "HIGH");
         meter.setSize (52 * scale, 248 * scale);
         const float cx = 26.0f * (float) scale;
-        const float b = (float) meter.getHeight() - 56.0f;  // bar height
+        const float b = (float) meter.getHeight() - 56.0f; // bar height
         const float segmentHeight = (b - 30.0f) / 16.0f;
 
         for (const auto& c : cases)
@@ -61,7 +65,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
             {
                 const float top = b + 35.0f - (float) i * (segmentHeight + 2.0f);
                 const auto pixel = r.at (cx + 5.0f, top + segmentHeight * 0.5f);
-                const auto lit = i >= 12 ? litAmberCentre : litCyanCentre;  // amber above -12 dB
+                const auto lit = i >= 12 ? litAmberCentre : litCyanCentre; // amber above -12 dB
                 SCOPED_TRACE (testing::Message() << scale << "x, level " << c.levelDb << ", segment " << i
                                                  << ", pixel " << pixel.toDisplayString (false));
                 if (i <= c.litSegments)
@@ -80,7 +84,11 @@ TEST_F (MeterWidgets, PeakLineTurnsFromWhiteTowardsRedNearFullScale)
     const float b = 192.0f;
 
     // Peaks chosen so that the 1.15 px line is centred on a pixel row.
-    struct Case { float peakDb; juce::Colour expected; };
+    struct Case
+    {
+        float peakDb;
+        juce::Colour expected;
+    };
     const juce::Colour red (0xffff3b30);
     const float q = (-4.828125f + 6.0f) / 6.0f;
     const Case cases[] = {
@@ -105,16 +113,20 @@ TEST_F (MeterWidgets, PeakLineTurnsFromWhiteTowardsRedNearFullScale)
 
 TEST_F (MeterWidgets, ScaleLabelsAppearOnlyFromTheDesignWidthOn)
 {
-    const auto brightestLabelPixel = [] (const Rendering& r, int width)
-    {
+    const auto brightestLabelPixel = [] (const Rendering& r, int width) {
         int brightest = 0;
-        for (int y = 28; y < 210; ++y) // the scale's rows, above the gain meter's value text
+        for (int y = 28; y < 210; ++y)               // the scale's rows, above the gain meter's value text
             for (int x = 3; x < width / 2 - 13; ++x) // left of either well
                 brightest = std::max (brightest, (int) (r.at ((float) x, (float) y).getBrightness() * 255.0f));
         return brightest;
     };
 
-    struct Case { bool vuMeter; int width; bool expectScale; };
+    struct Case
+    {
+        bool vuMeter;
+        int width;
+        bool expectScale;
+    };
     for (const auto& c : { Case { true, 51, false }, Case { true, 52, true },
                            Case { false, 71, false }, Case { false, 72, true } })
     {
@@ -136,9 +148,13 @@ TEST_F (MeterWidgets, ScaleLabelsAppearOnlyFromTheDesignWidthOn)
 
 TEST_F (MeterWidgets, GainMeterLightsBoostUpwardsInCyanAndReductionDownwardsInAmber)
 {
-    struct Case { float gainDb; int boostLit; int reductionLit; };
-    const Case cases[] = { { 0.0f, 0, 0 }, { 2.9f, 0, 0 }, { 3.0f, 1, 0 }, { 7.0f, 2, 0 }, { -3.0f, 0, 1 },
-                           { -7.0f, 0, 2 }, { -24.0f, 0, 8 }, { -30.0f, 0, 8 }, { 30.0f, 8, 0 } };
+    struct Case
+    {
+        float gainDb;
+        int boostLit;
+        int reductionLit;
+    };
+    const Case cases[] = { { 0.0f, 0, 0 }, { 2.9f, 0, 0 }, { 3.0f, 1, 0 }, { 7.0f, 2, 0 }, { -3.0f, 0, 1 }, { -7.0f, 0, 2 }, { -24.0f, 0, 8 }, { -30.0f, 0, 8 }, { 30.0f, 8, 0 } };
 
     for (int scale : { 1, 2 })
     {
@@ -200,14 +216,22 @@ TEST_F (MeterWidgets, GlowFollowsTheReadingInHeightStrengthAndColourAndSparesThe
     constexpr float bloomWidth = 152.0f, bloomHeight = 296.0f, x0 = 76.0f, travel = 174.0f;
     constexpr int level = QuenlowMeterBloom::levelGlow, gainChange = QuenlowMeterBloom::gainChangeGlow;
 
-    struct Case { int kind; float reading; juce::Colour constructed; juce::Colour expected; float strength; float centreRow; };
+    struct Case
+    {
+        int kind;
+        float reading;
+        juce::Colour constructed;
+        juce::Colour expected;
+        float strength;
+        float centreRow;
+    };
     const Case cases[] = {
-        { level, 6.0f, cyan, amber, 1.0f, 58.0f },                               // full scale, hot: amber
+        { level, 6.0f, cyan, amber, 1.0f, 58.0f },                                             // full scale, hot: amber
         { level, -12.0f, cyan, cyan, 48.0f / 66.0f, travel + 58.0f - travel * 48.0f / 66.0f }, // at -12 dB still its own colour
         { level, -30.0f, amber, amber, 30.0f / 66.0f, travel + 58.0f - travel * 30.0f / 66.0f },
         { gainChange, 12.0f, amber, cyan, 0.5f, travel / 2.0f + 58.0f - travel / 4.0f }, // boost: cyan
-        { gainChange, -24.0f, cyan, amber, 1.0f, travel + 58.0f },                     // reduction: amber, bottom
-        { gainChange, -30.0f, cyan, amber, 1.0f, travel + 58.0f },                     // clamped at -24 dB
+        { gainChange, -24.0f, cyan, amber, 1.0f, travel + 58.0f },                       // reduction: amber, bottom
+        { gainChange, -30.0f, cyan, amber, 1.0f, travel + 58.0f },                       // clamped at -24 dB
     };
 
     for (const auto& c : cases)

@@ -20,7 +20,7 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
     constexpr int blocks = 12;
-    constexpr int burstBlock = 4;     // the burst covers samples 100..159 of this block
+    constexpr int burstBlock = 4; // the burst covers samples 100..159 of this block
     constexpr int burstStart = 100;
     constexpr int burstLength = 60;
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -175,7 +175,11 @@ TEST (NonFiniteAudio, EngineRecoversWithinTheNextPieceOfALongBlock)
 TEST (NonFiniteAudio, MeterTakesNonFiniteFiguresAsFloorOrLargestLevel)
 {
     const float largestDb = 20.0f * std::log10 (biggest); // about 770.6 dB
-    const struct { const char* what; float rms, peak, levelIn, peakIn; } cases[] = {
+    const struct
+    {
+        const char* what;
+        float rms, peak, levelIn, peakIn;
+    } cases[] = {
         { "NaN", notANumber, notANumber, -100.0f, -100.0f },
         { "infinity", inf, inf, largestDb, largestDb },
         { "FLT_MAX", biggest, biggest, largestDb, largestDb },
@@ -248,8 +252,7 @@ TEST (NonFiniteAudio, NaNParameterValueActsAsTheParameterDefault)
         if (p.kind == quenlow_test::PublishedKind::number)
             floatParameters.push_back (p.id);
 
-    const auto render = [&] (const char* parameterId, bool nanValue)
-    {
+    const auto render = [&] (const char* parameterId, bool nanValue) {
         QuenlowAudioProcessor processor;
         // Away from the defaults first, so that NaN has something to differ from.
         for (const char* id : floatParameters)

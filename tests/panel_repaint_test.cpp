@@ -244,8 +244,7 @@ TEST_F (PanelRepaint, AMovingReadingRepaintsOnlyTheWidgetsThatShowIt)
     // Per child of the panel, how many ticks painted it: the window paints a child when the
     // dirty area reaches into its bounds.
     std::map<juce::Component*, int> paints;
-    const auto countPaints = [&]
-    {
+    const auto countPaints = [&] {
         for (auto* child : editor->getChildren())
             if (child->isVisible() && window.getDirtyArea().intersectsRectangle (child->getBoundsInParent()))
                 ++paints[child];

@@ -21,21 +21,21 @@ namespace
     };
 
     const Landing landings[] = {
-        { "crossover",  &DynamicsParams::crossoverHz,  1.0f,  nullptr },
-        { "bandFocus",  &DynamicsParams::bandFocus,    1.0f,  nullptr },
-        { "threshold",  &DynamicsParams::thresholdDb,  1.0f,  nullptr },
-        { "direction",  nullptr,                       0.0f,  &DynamicsParams::upward },
-        { "mode",       nullptr,                       0.0f,  &DynamicsParams::fishy },
-        { "ratio",      &DynamicsParams::ratio,        1.0f,  nullptr },
-        { "knee",       &DynamicsParams::kneeDb,       1.0f,  nullptr },
-        { "makeup",     &DynamicsParams::makeupAmount, 0.01f, nullptr },
-        { "attack",     &DynamicsParams::attackMs,     1.0f,  nullptr },
-        { "release",    &DynamicsParams::releaseMs,    1.0f,  nullptr },
-        { "lookahead",  &DynamicsParams::lookaheadMs,  1.0f,  nullptr },
-        { "wet",        &DynamicsParams::wet,          1.0f,  nullptr },
-        { "shape",      nullptr,                       0.0f,  &DynamicsParams::expand },
-        { "stereoLink", nullptr,                       0.0f,  &DynamicsParams::stereoLink },
-        { "clip",       nullptr,                       0.0f,  nullptr },
+        { "crossover", &DynamicsParams::crossoverHz, 1.0f, nullptr },
+        { "bandFocus", &DynamicsParams::bandFocus, 1.0f, nullptr },
+        { "threshold", &DynamicsParams::thresholdDb, 1.0f, nullptr },
+        { "direction", nullptr, 0.0f, &DynamicsParams::upward },
+        { "mode", nullptr, 0.0f, &DynamicsParams::fishy },
+        { "ratio", &DynamicsParams::ratio, 1.0f, nullptr },
+        { "knee", &DynamicsParams::kneeDb, 1.0f, nullptr },
+        { "makeup", &DynamicsParams::makeupAmount, 0.01f, nullptr },
+        { "attack", &DynamicsParams::attackMs, 1.0f, nullptr },
+        { "release", &DynamicsParams::releaseMs, 1.0f, nullptr },
+        { "lookahead", &DynamicsParams::lookaheadMs, 1.0f, nullptr },
+        { "wet", &DynamicsParams::wet, 1.0f, nullptr },
+        { "shape", nullptr, 0.0f, &DynamicsParams::expand },
+        { "stereoLink", nullptr, 0.0f, &DynamicsParams::stereoLink },
+        { "clip", nullptr, 0.0f, nullptr },
     };
 
     /** Each landing's field in `record` equals the same field in `expected`, but for `except`.
@@ -104,9 +104,18 @@ TEST (ParameterLayout, HostSeesFifteenParametersInOrderWithNamesLabelsRangesAndD
 TEST (ParameterLayout, NormalisedDefaultsMatchThePublishedFigures)
 {
     QuenlowAudioProcessor processor;
-    const struct { const char* id; float normalised; } figures[] = {
-        { "crossover", 0.448f }, { "ratio", 0.406f }, { "attack", 0.373f }, { "release", 0.409f },
-        { "threshold", 0.7f },   { "knee", 0.25f },   { "bandFocus", 0.5f },
+    const struct
+    {
+        const char* id;
+        float normalised;
+    } figures[] = {
+        { "crossover", 0.448f },
+        { "ratio", 0.406f },
+        { "attack", 0.373f },
+        { "release", 0.409f },
+        { "threshold", 0.7f },
+        { "knee", 0.25f },
+        { "bandFocus", 0.5f },
     };
     for (const auto& f : figures)
         EXPECT_NEAR (processor.parameters.getParameter (f.id)->getDefaultValue(), f.normalised, 1.0e-3f) << f.id;

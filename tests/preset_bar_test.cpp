@@ -61,8 +61,7 @@ namespace
     std::vector<std::string> factorySection (int current)
     {
         std::vector<std::string> lines { "# Factory" };
-        const auto item = [current] (int id, const std::string& title)
-        {
+        const auto item = [current] (int id, const std::string& title) {
             return std::to_string (id) + " " + (id < 10 ? "0" : "") + std::to_string (id) + "  " + title + (id == current ? " [cyan]" : "");
         };
 
@@ -110,8 +109,7 @@ namespace
             editor.reset (dynamic_cast<QuenlowAudioProcessorEditor*> (processor->createEditor()));
             ASSERT_NE (editor, nullptr);
             editor->stopTimer();
-            editor->presetNameDialog = [this] (const juce::String& title, const juce::String& text, PresetNameCallback onSave)
-            {
+            editor->presetNameDialog = [this] (const juce::String& title, const juce::String& text, PresetNameCallback onSave) {
                 dialogs.push_back ({ title, text, std::move (onSave) });
             };
         }
@@ -193,7 +191,11 @@ TEST_F (PresetBarTest, AUserPresetGetsItsOwnSectionAndShiftsTheDisplayNumber)
 
 TEST_F (PresetBarTest, ChoosingAMenuItemLoadsItsPreset)
 {
-    struct Case { bool withBass; int displayNumber; };
+    struct Case
+    {
+        bool withBass;
+        int displayNumber;
+    };
 
     for (const auto c : { Case { false, 2 }, Case { true, 3 } })
     {
@@ -220,7 +222,12 @@ TEST_F (PresetBarTest, ChoosingAMenuItemLoadsItsPreset)
 
 TEST_F (PresetBarTest, ANameThatIsNotListedShowsAsNumberOneAndMovesNowhere)
 {
-    struct Case { const char* name; const char* shown; const char* suggestion; };
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+        const char* suggestion;
+    };
     const Case cases[] = {
         { "Lost Preset", "LOST PRESET", "" },
         { "Factory/10 Gone", "GONE", "10 Gone" },
@@ -445,7 +452,7 @@ TEST_F (PresetBarTest, DeleteRemovesTheCurrentUserPresetAndLoadsDefault)
 TEST_F (PresetBarTest, InitializeFromTheMenuAndTheInitButtonRestoreDefault)
 {
     for (const auto& initialise : { std::function<void()> ([this] { editor->handleActionsMenuResult (4, current()); }),
-                                   std::function<void()> ([this] { editor->initButton.onClick(); }) })
+                                    std::function<void()> ([this] { editor->initButton.onClick(); }) })
     {
         editor->loadPreset (factoryPresetName (4));
         setThreshold (-7.0f);
@@ -516,7 +523,10 @@ TEST_F (PresetBarTest, ASecondFolderListingTakesNewPresetsIntoTheMenu)
 //==============================================================================
 TEST (PresetMenuWidth, WidestLabelPlusMarginsWithinLimits)
 {
-    struct Case { int widestLabel, menuWidth; };
+    struct Case
+    {
+        int widestLabel, menuWidth;
+    };
 
     for (const auto c : { Case { 0, 240 }, Case { 150, 240 }, Case { 198, 240 }, Case { 199, 241 },
                           Case { 250, 292 }, Case { 358, 400 }, Case { 380, 400 } })

@@ -17,7 +17,7 @@ namespace
 {
     const char* const minimalPreset = "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/></Quenlow>";
 
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     /** Caps the size of any file this process writes, so a write fails part-way as it would
         on a full disk. The signal that would end the process is ignored meanwhile. */
     class FileSizeLimit
@@ -42,19 +42,19 @@ namespace
         rlimit saved {};
         void (*previousHandler) (int) = nullptr;
     };
-   #endif
+#endif
 
     using PresetFiles = PresetsFolderTest;
 }
 
 TEST_F (PresetFiles, FolderIsInTheApplicationDataFolderAndMadeByEachProcessor)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Where Windows keeps the user's roaming application data, as it also tells every process
     const auto expected = juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {})).getChildFile ("Quenlow\\Presets");
-   #else
+#else
     const auto expected = home().getChildFile (".config/Quenlow/Presets"); // where the framework keeps application data on Linux
-   #endif
+#endif
     EXPECT_EQ (PresetManager::getPresetsFolder(), expected);
     EXPECT_FALSE (expected.exists());
 
@@ -156,9 +156,9 @@ TEST_F (PresetFiles, BrokenFilesChangeNothingOrFallBackToTheBuiltInValues)
     const char* const broken[] = {
         "",
         "not xml at all",
-        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/>",               // cut short
-        "<Quenlow><PARAM id=\"ratio\" value=\"nan\"/></Quenlow>",        // would poison the audio path
-        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"></Quenlow>",   // mismatched tags
+        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/>",          // cut short
+        "<Quenlow><PARAM id=\"ratio\" value=\"nan\"/></Quenlow>", // would poison the audio path
+        "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"></Quenlow>", // mismatched tags
     };
 
     for (const auto* text : broken)
@@ -226,7 +226,11 @@ TEST_F (PresetFiles, OverwriteReplacesTheWholeFile)
 
 TEST_F (PresetFiles, LegacyFilesMoveToTheirCurrentNamesUnlessThatWouldOverwrite)
 {
-    const struct { const char* former; const char* current; } pairs[] = {
+    const struct
+    {
+        const char* former;
+        const char* current;
+    } pairs[] = {
         { "Factory/07 Add the Peas.xml", "Factory/07 Add the Peaks.xml" },
         { "Hard limiter.xml", "Factory/08 Hard limiter.xml" },
         { "Soft-knee Dual Band Compression.xml", "Factory/09 Soft-knee Dual Band Compression.xml" },

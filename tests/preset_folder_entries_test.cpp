@@ -8,10 +8,10 @@
 // framework cannot do for a folder on Windows.
 #if ! JUCE_WINDOWS
 
-#include <sys/stat.h>
-#include <unistd.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
 
-#include <future>
+ #include <future>
 
 using namespace quenlow_test;
 
@@ -57,12 +57,12 @@ TEST_F (PresetFolderEntries, HostileEntriesNeitherHangNorShowAndEveryListedNameL
     writeTextFile (folder.getChildFile ("Sub/Inner.xml"), presetText);
     writeTextFile (folder.getParentDirectory().getChildFile ("Outside.xml"), presetText);
 
-    makeLink (".", folder.getChildFile ("loop"));                      // the folder inside itself
-    makeLink ("..", folder.getChildFile ("Sub/up"));                   // and from a sub-folder
-    makeLink ("/", folder.getChildFile ("root"));                      // the whole file system
-    makeLink ("/dev/zero", folder.getChildFile ("Zero.xml"));          // never ends
+    makeLink (".", folder.getChildFile ("loop"));             // the folder inside itself
+    makeLink ("..", folder.getChildFile ("Sub/up"));          // and from a sub-folder
+    makeLink ("/", folder.getChildFile ("root"));             // the whole file system
+    makeLink ("/dev/zero", folder.getChildFile ("Zero.xml")); // never ends
     makeLink (folder.getChildFile ("Gone.txt").getFullPathName(), folder.getChildFile ("Dangling.xml"));
-    makeLink ("../Outside.xml", folder.getChildFile ("Linked.xml"));   // a link to a real preset file
+    makeLink ("../Outside.xml", folder.getChildFile ("Linked.xml")); // a link to a real preset file
     ASSERT_EQ (::mkfifo (folder.getChildFile ("x.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     for (const auto* dotName : { ".xml", "..xml", "...xml", "C:drive.xml", "Sub/..xml" })
@@ -114,8 +114,7 @@ TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
     const auto folder = presetsFolder();
     writeTextFile (folder.getChildFile ("Keep.xml"), presetText);
 
-    const auto userNames = []
-    {
+    const auto userNames = [] {
         juce::StringArray user;
         for (const auto& name : PresetManager::getAllPresetNames())
             if (! PresetManager::isFactoryOrDefault (name))
@@ -131,14 +130,14 @@ TEST_F (PresetFolderEntries, ChangesByHandShowAtTheNextListing)
     };
 
     const Change changes[] = {
-        { "file added",        [&] { writeTextFile (folder.getChildFile ("Added.xml"), presetText); },                                { "Added", "Keep" } },
-        { "file renamed",      [&] { folder.getChildFile ("Added.xml").moveFileTo (folder.getChildFile ("Moved.xml")); },            { "Keep", "Moved" } },
-        { "file removed",      [&] { folder.getChildFile ("Moved.xml").deleteFile(); },                                              { "Keep" } },
-        { "sub-folder added",  [&] { folder.getChildFile ("Bank").createDirectory(); },                                              { "Keep" } },
-        { "file in sub-folder", [&] { writeTextFile (folder.getChildFile ("Bank/Deep.xml"), presetText); },                          { "Bank/Deep", "Keep" } },
-        { "sub-folder renamed", [&] { folder.getChildFile ("Bank").moveFileTo (folder.getChildFile ("Vault")); },                    { "Keep", "Vault/Deep" } },
+        { "file added", [&] { writeTextFile (folder.getChildFile ("Added.xml"), presetText); }, { "Added", "Keep" } },
+        { "file renamed", [&] { folder.getChildFile ("Added.xml").moveFileTo (folder.getChildFile ("Moved.xml")); }, { "Keep", "Moved" } },
+        { "file removed", [&] { folder.getChildFile ("Moved.xml").deleteFile(); }, { "Keep" } },
+        { "sub-folder added", [&] { folder.getChildFile ("Bank").createDirectory(); }, { "Keep" } },
+        { "file in sub-folder", [&] { writeTextFile (folder.getChildFile ("Bank/Deep.xml"), presetText); }, { "Bank/Deep", "Keep" } },
+        { "sub-folder renamed", [&] { folder.getChildFile ("Bank").moveFileTo (folder.getChildFile ("Vault")); }, { "Keep", "Vault/Deep" } },
         { "file type changed", [&] { folder.getChildFile ("Keep.xml").deleteFile();
-                                     ::mkfifo (folder.getChildFile ("Keep.xml").getFullPathName().toRawUTF8(), 0600); },             { "Vault/Deep" } },
+                                     ::mkfifo (folder.getChildFile ("Keep.xml").getFullPathName().toRawUTF8(), 0600); }, { "Vault/Deep" } },
     };
 
     for (const auto& change : changes)

@@ -60,7 +60,10 @@ TEST_F (PresetLcd, DrawsNumberAndNameWithTheDotFontAtScaleOne)
 
 TEST_F (PresetLcd, DotsGrowWithHeightUpToTwiceTheirSize)
 {
-    const struct { int height, dot, x0; } cases[] = { { 20, 2, 18 }, { 30, 2, 18 }, { 45, 3, 25 }, { 60, 4, 32 }, { 90, 4, 32 } }; // 32.5 rounds to even
+    const struct
+    {
+        int height, dot, x0;
+    } cases[] = { { 20, 2, 18 }, { 30, 2, 18 }, { 45, 3, 25 }, { 60, 4, 32 }, { 90, 4, 32 } }; // 32.5 rounds to even
     for (const auto& c : cases)
     {
         QuenlowPresetLcd lcd;
@@ -107,9 +110,14 @@ TEST_F (PresetLcd, NumbersArePaddedToTwoDigitsButNeverCut)
 
 TEST_F (PresetLcd, MarqueeScrollsOnlyNamesLongerThanTheWindow)
 {
-    const struct { const char* name; bool modified; float offsetAt1800; } cases[] = {
-        { "ABCDEFGHIJKL", false, 0.0f },  // 12 characters fit
-        { "ABCDEFGHIJ", true, 0.0f },     // 10 + " *" fit
+    const struct
+    {
+        const char* name;
+        bool modified;
+        float offsetAt1800;
+    } cases[] = {
+        { "ABCDEFGHIJKL", false, 0.0f },   // 12 characters fit
+        { "ABCDEFGHIJ", true, 0.0f },      // 10 + " *" fit
         { "ABCDEFGHIJKLM", false, 12.0f }, // 13 characters: one 12 px step
         { "ABCDEFGHIJK", true, 12.0f },
         { "", false, 0.0f },
@@ -131,8 +139,17 @@ TEST_F (PresetLcd, MarqueeHoldsStepsHoldsAndStartsOver)
     lcd.setSize (220, 30);
     lcd.setPreset (2, "ABCDEFGHIJKLM", false);
 
-    const struct { double elapsedMs; float offset; } timeline[] = {
-        { 0.0, 0.0f }, { 1500.0, 0.0f }, { 1700.0, 0.0f }, { 1730.0, 12.0f }, { 3200.0, 12.0f }, { 3230.0, 0.0f },
+    const struct
+    {
+        double elapsedMs;
+        float offset;
+    } timeline[] = {
+        { 0.0, 0.0f },
+        { 1500.0, 0.0f },
+        { 1700.0, 0.0f },
+        { 1730.0, 12.0f },
+        { 3200.0, 12.0f },
+        { 3230.0, 0.0f },
     };
     for (const auto& t : timeline)
     {
@@ -175,8 +192,7 @@ TEST_F (PresetLcd, ClickOpensOnlyWhenReleasedInside)
     int clicks = 0;
     lcd.onClick = [&] { ++clicks; };
 
-    auto release = [&] (juce::Point<float> at, juce::ModifierKeys mods)
-    {
+    auto release = [&] (juce::Point<float> at, juce::ModifierKeys mods) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         lcd.mouseUp (juce::MouseEvent (source, at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &lcd, &lcd,
                                        juce::Time::getCurrentTime(), { 10.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false));

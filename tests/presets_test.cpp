@@ -166,7 +166,11 @@ TEST_F (PresetManagerTest, InitialiseAfterChangesRestoresEveryDefaultUnmodified)
 
 TEST_F (PresetManagerTest, SaveTrimsTheNameAndRefusesDefaultAndEmptyNames)
 {
-    const struct { const char* typed; const char* savedAs; } cases[] = {
+    const struct
+    {
+        const char* typed;
+        const char* savedAs;
+    } cases[] = {
         { "  Night Bus  ", "Night Bus" },
         { "default", "default" },
         { "Drums/Room v1.2", "Drums/Room v1.2" },
@@ -275,10 +279,20 @@ TEST_F (PresetManagerTest, RefusedRenameChangesNothing)
     setPlain (processor, "knee", 3.0f);
     const auto filesBefore = filesBelow (presetsFolder());
 
-    const struct { const char* from; const char* to; } refused[] = {
-        { "Kept", "Default" }, { "Kept", "  Default  " }, { "Kept", "   " }, { "Kept", "" },
-        { "Kept", "Taken" },   { "Kept", " Taken " },    { "Missing", "Anything" },
-        { "Default", "Anything" }, { "Factory/01 Dual Soft Compression", "Anything" },
+    const struct
+    {
+        const char* from;
+        const char* to;
+    } refused[] = {
+        { "Kept", "Default" },
+        { "Kept", "  Default  " },
+        { "Kept", "   " },
+        { "Kept", "" },
+        { "Kept", "Taken" },
+        { "Kept", " Taken " },
+        { "Missing", "Anything" },
+        { "Default", "Anything" },
+        { "Factory/01 Dual Soft Compression", "Anything" },
     };
 
     for (const auto& r : refused)
@@ -321,7 +335,11 @@ TEST_F (PresetManagerTest, DeletingSomethingElseKeepsTheCurrentPreset)
 
 TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
 {
-    const struct { const char* found; const char* current; } cases[] = {
+    const struct
+    {
+        const char* found;
+        const char* current;
+    } cases[] = {
         { "", "Default" },
         { "Hard limiter", "Factory/08 Hard limiter" },
         { "hard limiter", "hard limiter" },
@@ -342,7 +360,11 @@ TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
 
 TEST (PresetNames, DisplayNameDropsTheFactoryPrefixAndNumber)
 {
-    const struct { const char* name; const char* shown; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* shown;
+    } cases[] = {
         { "Default", "Default" },
         { "Factory/07 Add the Peaks", "Add the Peaks" },
         { "Factory/07X", "07X" },
@@ -373,8 +395,21 @@ TEST_F (PresetManagerTest, NamesLeadingOutsideTheFolderAreRefusedEverywhere)
     const auto homeBefore = filesBelow (home());
 
     const juce::StringArray escaping {
-        "../Bait", "Sub/../../Bait", "..", "../..", "..\\Bait", "Sub\\..\\..\\Bait", ".. /Bait", ".../Bait",
-        "./../Bait", "/tmp/quenlow-escape", "\\\\server\\share\\x", "\\rooted", "C:Bait", "C:\\Bait", "c:/Bait",
+        "../Bait",
+        "Sub/../../Bait",
+        "..",
+        "../..",
+        "..\\Bait",
+        "Sub\\..\\..\\Bait",
+        ".. /Bait",
+        ".../Bait",
+        "./../Bait",
+        "/tmp/quenlow-escape",
+        "\\\\server\\share\\x",
+        "\\rooted",
+        "C:Bait",
+        "C:\\Bait",
+        "c:/Bait",
         bait.getFullPathName().dropLastCharacters (4),
     };
 
@@ -403,7 +438,11 @@ TEST_F (PresetManagerTest, NamesLeadingOutsideTheFolderAreRefusedEverywhere)
 TEST (PresetNames, OrdinaryNamesStayInsideTheFolder)
 {
     const auto folder = PresetManager::getPresetsFolder();
-    const struct { const char* name; const char* relativeFile; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const char* relativeFile;
+    } cases[] = {
         { "Night Bus", "Night Bus.xml" },
         { "v1.2 final", "v1.2 final.xml" },
         { "Drums/Room/Wide", "Drums/Room/Wide.xml" },
@@ -417,7 +456,8 @@ TEST (PresetNames, OrdinaryNamesStayInsideTheFolder)
     {
         EXPECT_TRUE (PresetManager::isContainedPresetName (c.name)) << c.name;
         EXPECT_EQ (PresetManager::getPresetFile (c.name).getFullPathName(),
-                   (folder.getFullPathName() + "/" + c.relativeFile).replaceCharacter ('/', juce::File::getSeparatorChar())) << c.name;
+                   (folder.getFullPathName() + "/" + c.relativeFile).replaceCharacter ('/', juce::File::getSeparatorChar()))
+            << c.name;
     }
 }
 
@@ -446,8 +486,7 @@ TEST_F (PresetManagerTest, SavedStateNeverPairsOnePresetsNameWithAnothersValues)
     // during a preset change. Whenever a blob names a factory preset, its values must be
     // that preset's.
     std::atomic<bool> done { false };
-    std::thread loader ([&]
-    {
+    std::thread loader ([&] {
         for (int round = 0; round < 100; ++round)
             for (const auto& preset : publishedFactoryPresets)
                 manager.loadPreset (preset.name);

@@ -51,7 +51,11 @@ TEST (Processor, IdentityAndBuses)
 TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     QuenlowAudioProcessor processor;
-    const struct { Set in, out; bool accepted; } cases[] = {
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), false },
@@ -66,7 +70,11 @@ TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
 
 TEST (Processor, LatencyFollowsLookaheadAtEachSampleRate)
 {
-    const struct { double rate; int latency; } cases[] = { { 44100.0, 882 }, { 48000.0, 960 }, { 384000.0, 4095 } };
+    const struct
+    {
+        double rate;
+        int latency;
+    } cases[] = { { 44100.0, 882 }, { 48000.0, 960 }, { 384000.0, 4095 } };
     for (const auto& c : cases)
     {
         QuenlowAudioProcessor processor;
@@ -133,9 +141,19 @@ namespace
 
 TEST (Processor, AudioThreadAllocatesNothing)
 {
-    struct Setting { const char* id; float plain; };
+    struct Setting
+    {
+        const char* id;
+        float plain;
+    };
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { const char* what; std::vector<Setting> settings; int channels, samples; float input = 0.7f; } cases[] = {
+    const struct
+    {
+        const char* what;
+        std::vector<Setting> settings;
+        int channels, samples;
+        float input = 0.7f;
+    } cases[] = {
         { "defaults", {}, 2, 512 },
         { "unlinked FISHY", { { "stereoLink", 0.0f }, { "mode", 1.0f } }, 2, 512 },
         { "look-ahead change", { { "lookahead", 7.5f } }, 2, 512 },

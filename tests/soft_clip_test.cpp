@@ -60,7 +60,11 @@ namespace
 
     /** Gain and delay (in samples) of a sine of `cyclesPerSample` through a fresh clipper,
         from the output's correlation with sine and cosine over whole periods after settling. */
-    struct SineResponse { double gain, delay; float peak; };
+    struct SineResponse
+    {
+        double gain, delay;
+        float peak;
+    };
 
     SineResponse sineThroughClipper (float amplitude, double cyclesPerSample, int settle, int measure)
     {
@@ -132,7 +136,10 @@ TEST (SoftClip, ShapeFollowsItsClosedFormAndReferenceFigures)
     for (float u = -120.0f; u <= 120.0f; u += 0.0625f)
         EXPECT_NEAR (shape (u), closedFormShape (u), 2.0e-6 * std::max (1.0, std::abs (closedFormShape (u)))) << "u = " << u;
 
-    struct { float u, expected, tolerance; } figures[] = {
+    struct
+    {
+        float u, expected, tolerance;
+    } figures[] = {
         { 1.0f, 0.76184f, 1.0e-5f },
         { 2.0f, 0.96372f, 1.0e-5f },
         { 16.0f, 1.0019f, 1.0e-4f },

@@ -88,7 +88,11 @@ TEST_F (SavedState, BlobIsMagicLengthOneLineXmlAndAZero)
 
 TEST_F (SavedState, RoundTripGivesBackValuesAndPresetName)
 {
-    const struct { const char* preset; bool userPreset; } cases[] = {
+    const struct
+    {
+        const char* preset;
+        bool userPreset;
+    } cases[] = {
         { "Default", false },
         { "Factory/06 Keep the Peaks", false },
         { "Factory/08 Hard limiter", false },
@@ -155,7 +159,11 @@ TEST_F (SavedState, ModifiedStateComesBackAsDefaultWithItsValues)
 
 TEST_F (SavedState, RestoredNameFollowsTheAttribute)
 {
-    const struct { std::string attributes; const char* name; } cases[] = {
+    const struct
+    {
+        std::string attributes;
+        const char* name;
+    } cases[] = {
         { " quenlowCurrentPreset=\"Hard limiter\"", "Factory/08 Hard limiter" },
         { " quenlowCurrentPreset=\"Factory/07 Add the Peas\"", "Factory/07 Add the Peaks" },
         { " quenlowCurrentPreset=\"hard limiter\"", "hard limiter" },
@@ -202,7 +210,11 @@ TEST_F (SavedState, InvalidBlobsChangeNothing)
     const auto goodText = stateXml (" quenlowCurrentPreset=\"Hard limiter\"", "<PARAM id=\"ratio\" value=\"12.0\"/>");
     const auto good = makeBlob (goodText);
 
-    const struct { const char* what; juce::MemoryBlock blob; } cases[] = {
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    } cases[] = {
         { "empty", juce::MemoryBlock() },
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
         { "other magic", makeBlob (goodText, {}, 0x21324357) },

@@ -67,13 +67,20 @@ TEST_F (SwitchTest, EveryPressFlipsWhereverItLandsAndWhicheverButton)
 
 TEST_F (SwitchTest, ArrowsSetAPositionSpaceSetsRightAndModifiedKeysPassThrough)
 {
-    const struct { bool initial; Keys key; bool consumed; bool after; bool reports; } cases[] = {
+    const struct
+    {
+        bool initial;
+        Keys key;
+        bool consumed;
+        bool after;
+        bool reports;
+    } cases[] = {
         { false, Keys (Keys::rightKey), true, true, true },
         { true, Keys (Keys::leftKey), true, false, true },
-        { false, Keys (Keys::leftKey), true, false, false },   // already left: consumed, nothing happens
+        { false, Keys (Keys::leftKey), true, false, false }, // already left: consumed, nothing happens
         { true, Keys (Keys::rightKey), true, true, false },
         { false, Keys (Keys::spaceKey), true, true, true },
-        { true, Keys (Keys::spaceKey), true, true, false },    // space sets, it does not toggle
+        { true, Keys (Keys::spaceKey), true, true, false }, // space sets, it does not toggle
         { false, Keys (Keys::rightKey, Mods::shiftModifier, 0), false, false, false },
         { false, Keys (Keys::spaceKey, Mods::ctrlModifier, 0), false, false, false },
         { true, Keys (Keys::leftKey, Mods::altModifier, 0), false, true, false },

@@ -20,12 +20,13 @@ namespace
     // below the knee output = input + makeup; above it input + (1 - 1/ratio) reduction.
     float compressDownOutput (float input, float threshold, float ratio, float knee, float makeupShare)
     {
-        const auto reduction = [&] (float level)
-        {
+        const auto reduction = [&] (float level) {
             const float over = level - threshold;
             const float slope = 1.0f - 1.0f / ratio;
-            if (over <= -knee / 2.0f) return 0.0f;
-            if (over >= knee / 2.0f) return slope * over;
+            if (over <= -knee / 2.0f)
+                return 0.0f;
+            if (over >= knee / 2.0f)
+                return slope * over;
             return slope * (over + knee / 2.0f) * (over + knee / 2.0f) / (2.0f * knee);
         };
         return input - reduction (input) + makeupShare * reduction (0.0f);
@@ -65,7 +66,12 @@ namespace
 
 TEST (TransferCurve, AddsTheAutomaticMakeupToTheStaticCurve)
 {
-    struct Case { float input, threshold, ratio, knee, makeup; bool expand, upward; float expected; };
+    struct Case
+    {
+        float input, threshold, ratio, knee, makeup;
+        bool expand, upward;
+        float expected;
+    };
     const Case cases[] = {
         // Defaults: +12 dB makeup, knee from -21 to -15 dB, then a third of the input.
         { -40.0f, -18.0f, 3.0f, 6.0f, 100.0f, false, false, -28.0f },
@@ -91,15 +97,22 @@ TEST (TransferCurve, AddsTheAutomaticMakeupToTheStaticCurve)
 
 TEST (PeakHold, HoldsRaisesReArmsAndFadesOnTheOneSecondClock)
 {
-    struct Step { double nowMs; float levelDb; bool active; float heldDb; double startMs; };
+    struct Step
+    {
+        double nowMs;
+        float levelDb;
+        bool active;
+        float heldDb;
+        double startMs;
+    };
     const Step steps[] = {
-        { 0.0, -96.0f, false, -100.0f, 0.0 },   // -96 dB is silence: no hold
+        { 0.0, -96.0f, false, -100.0f, 0.0 }, // -96 dB is silence: no hold
         { 0.0, -20.0f, true, -20.0f, 0.0 },
-        { 400.0, -10.0f, true, -10.0f, 400.0 },  // a new maximum restarts the time
-        { 1300.0, -30.0f, true, -10.0f, 400.0 }, // lower, within the second: unchanged
-        { 1433.0, -30.0f, true, -30.0f, 1433.0 },// expired: re-armed lower
+        { 400.0, -10.0f, true, -10.0f, 400.0 },   // a new maximum restarts the time
+        { 1300.0, -30.0f, true, -10.0f, 400.0 },  // lower, within the second: unchanged
+        { 1433.0, -30.0f, true, -30.0f, 1433.0 }, // expired: re-armed lower
         { 2433.0, -100.0f, true, -30.0f, 1433.0 },
-        { 2558.0, -96.0f, true, -30.0f, 1433.0 },// silence does not re-arm, fading
+        { 2558.0, -96.0f, true, -30.0f, 1433.0 }, // silence does not re-arm, fading
         { 2683.0, -100.0f, false, -30.0f, 1433.0 },
     };
 
@@ -124,7 +137,11 @@ TEST (PeakHold, MarkerKeepsFullStrengthForASecondThenFadesOutOverAQuarter)
     // sits on the centre of pixel (10, 64).
     const juce::Rectangle<float> plot (10.5f, 10.5f, 66.0f, 66.0f);
 
-    struct Case { double nowMs; float fade; };
+    struct Case
+    {
+        double nowMs;
+        float fade;
+    };
     for (const auto& c : { Case { 2000.0, 1.0f }, Case { 2433.0, 1.0f }, Case { 2558.0, 0.5f }, Case { 2683.0, 0.0f } })
     {
         juce::Image image (juce::Image::ARGB, 90, 90, true, juce::SoftwareImageType());
@@ -141,7 +158,11 @@ TEST (PeakHold, MarkerKeepsFullStrengthForASecondThenFadesOutOverAQuarter)
 
 TEST_F (TransferDisplay, CurvePassesThroughTheLawsOutputLevelsAtEverySize)
 {
-    struct Settings { float makeup; std::vector<float> inputs; };
+    struct Settings
+    {
+        float makeup;
+        std::vector<float> inputs;
+    };
     const Settings settings[] = { { 100.0f, { -50.0f, -40.0f, -27.0f, -9.0f, 0.0f, 4.5f } },
                                   { 0.0f, { -50.0f, -40.0f, -27.0f, -6.0f, 3.0f } } };
 
@@ -204,7 +225,11 @@ TEST_F (TransferDisplay, LiveDotsSitOnTheCurveInTheirBandColours)
     const auto r = render (display, panelBackground, 0, "transfer_live_dots");
 
     const Plot plot (240.0f, 248.0f);
-    struct Dot { float level; bool amberExpected; };
+    struct Dot
+    {
+        float level;
+        bool amberExpected;
+    };
     for (const auto& dot : { Dot { -30.0f, true }, Dot { -6.0f, false } })
     {
         const float x = plot.x (dot.level), y = plot.y (compressDownOutput (dot.level, -18.0f, 3.0f, 6.0f, 1.0f));

@@ -17,193 +17,199 @@
 
 namespace
 {
-juce::MemoryBlock bytes (const std::string& text) { return { text.data(), text.size() }; }
+    juce::MemoryBlock bytes (const std::string& text) { return { text.data(), text.size() }; }
 
-//==============================================================================
-/** A one-connection-at-a-time HTTP server on 127.0.0.1 that gives every request the same
-    reply and records the request lines. A silent server accepts and reads the request
-    but never answers. */
-class LocalHttpServer
-{
-public:
-    struct Reply
+    //==============================================================================
+    /** A one-connection-at-a-time HTTP server on 127.0.0.1 that gives every request the same
+        reply and records the request lines. A silent server accepts and reads the request
+        but never answers. */
+    class LocalHttpServer
     {
-        std::string status = "200 OK";
-        std::string body;
-        bool silent = false;
-    };
-
-    explicit LocalHttpServer (Reply replyToGive) : reply (std::move (replyToGive))
-    {
-        if (! listener.createListener (0, "127.0.0.1"))
-            throw std::runtime_error ("no loopback listener");
-
-        port = listener.getBoundPort();
-        serverThread = std::thread ([this] { serve(); });
-    }
-
-    ~LocalHttpServer()
-    {
-        stopping = true;
-        juce::StreamingSocket wake; // unblocks the pending accept
-        wake.connect ("127.0.0.1", port, 1000);
-        serverThread.join();
-    }
-
-    juce::String endpoint() const
-    {
-        return "http://127.0.0.1:" + juce::String (port) + "/quenlow/latest_version.txt";
-    }
-
-    std::vector<std::string> requestLines() const
-    {
-        const std::lock_guard<std::mutex> lock (linesLock);
-        return lines;
-    }
-
-    bool waitForRequests (size_t count, int timeoutMs) const
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 5)
+    public:
+        struct Reply
         {
-            if (requestLines().size() >= count)
-                return true;
+            std::string status = "200 OK";
+            std::string body;
+            bool silent = false;
+        };
 
-            juce::Thread::sleep (5);
+        explicit LocalHttpServer (Reply replyToGive) : reply (std::move (replyToGive))
+        {
+            if (! listener.createListener (0, "127.0.0.1"))
+                throw std::runtime_error ("no loopback listener");
+
+            port = listener.getBoundPort();
+            serverThread = std::thread ([this] { serve(); });
         }
 
-        return requestLines().size() >= count;
-    }
-
-private:
-    void serve()
-    {
-        while (! stopping)
+        ~LocalHttpServer()
         {
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-            if (client == nullptr || stopping)
-                break;
-
-            handle (*client);
-        }
-    }
-
-    void handle (juce::StreamingSocket& client)
-    {
-        std::string request;
-        char buffer[1024];
-
-        while (request.find ("\r\n\r\n") == std::string::npos)
-        {
-            if (client.waitUntilReady (true, 5000) != 1)
-                return;
-
-            const int got = client.read (buffer, (int) sizeof (buffer), false);
-
-            if (got <= 0)
-                return;
-
-            request.append (buffer, (size_t) got);
+            stopping = true;
+            juce::StreamingSocket wake; // unblocks the pending accept
+            wake.connect ("127.0.0.1", port, 1000);
+            serverThread.join();
         }
 
+        juce::String endpoint() const
+        {
+            return "http://127.0.0.1:" + juce::String (port) + "/quenlow/latest_version.txt";
+        }
+
+        std::vector<std::string> requestLines() const
         {
             const std::lock_guard<std::mutex> lock (linesLock);
-            lines.push_back (request.substr (0, request.find ("\r\n")));
+            return lines;
         }
 
-        if (reply.silent)
+        bool waitForRequests (size_t count, int timeoutMs) const
         {
-            // Hold the connection open without a byte until the client gives up or the
-            // test ends.
-            while (! stopping && client.waitUntilReady (true, 20) != 1) {}
-            return;
+            for (int waited = 0; waited < timeoutMs; waited += 5)
+            {
+                if (requestLines().size() >= count)
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return requestLines().size() >= count;
         }
 
-        const std::string response = "HTTP/1.1 " + reply.status + "\r\n"
-                                     "Content-Type: text/plain\r\n"
-                                     "Content-Length: " + std::to_string (reply.body.size()) + "\r\n"
-                                     "Connection: close\r\n\r\n" + reply.body;
-
-        for (size_t sent = 0; sent < response.size();)
+    private:
+        void serve()
         {
-            const int n = client.write (response.data() + sent, (int) (response.size() - sent));
+            while (! stopping)
+            {
+                std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
 
-            if (n <= 0)
-                return; // the client has stopped reading
-            sent += (size_t) n;
+                if (client == nullptr || stopping)
+                    break;
+
+                handle (*client);
+            }
         }
-    }
 
-    const Reply reply;
-    juce::StreamingSocket listener;
-    int port = 0;
-    std::atomic<bool> stopping { false };
-    mutable std::mutex linesLock;
-    std::vector<std::string> lines;
-    std::thread serverThread;
-};
+        void handle (juce::StreamingSocket& client)
+        {
+            std::string request;
+            char buffer[1024];
 
-/** Stands in for the editor: a hidden update button and a count of layout runs. */
-struct NoticeHost : juce::Component
-{
-    NoticeHost() { addChildComponent (updateButton); }
-    void resized() override { ++layoutRuns; }
+            while (request.find ("\r\n\r\n") == std::string::npos)
+            {
+                if (client.waitUntilReady (true, 5000) != 1)
+                    return;
 
-    juce::TextButton updateButton { "Update available" };
-    int layoutRuns = 0;
-};
+                const int got = client.read (buffer, (int) sizeof (buffer), false);
 
-void expectNoNotice (const NoticeHost& host)
-{
-    EXPECT_FALSE (host.updateButton.isVisible());
-    EXPECT_EQ (host.updateButton.getButtonText(), "Update available");
-    EXPECT_EQ (host.layoutRuns, 0);
-}
+                if (got <= 0)
+                    return;
 
-/** A port on 127.0.0.1 where nothing listens. */
-int closedLoopbackPort()
-{
-    juce::StreamingSocket probe;
-    probe.createListener (0, "127.0.0.1");
-    const int port = probe.getBoundPort();
-    probe.close();
-    return port;
-}
+                request.append (buffer, (size_t) got);
+            }
 
-constexpr int checkTimeoutMs = 3000;  // the check's connection timeout
-constexpr int generousWaitMs = 15000; // only ever reached when something hangs
+            {
+                const std::lock_guard<std::mutex> lock (linesLock);
+                lines.push_back (request.substr (0, request.find ("\r\n")));
+            }
 
-class UpdateCheckTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
+            if (reply.silent)
+            {
+                // Hold the connection open without a byte until the client gives up or the
+                // test ends.
+                while (! stopping && client.waitUntilReady (true, 20) != 1) {}
+                return;
+            }
+
+            const std::string response = "HTTP/1.1 " + reply.status + "\r\n"
+                                                                      "Content-Type: text/plain\r\n"
+                                                                      "Content-Length: "
+                                         + std::to_string (reply.body.size()) + "\r\n"
+                                                                                "Connection: close\r\n\r\n"
+                                         + reply.body;
+
+            for (size_t sent = 0; sent < response.size();)
+            {
+                const int n = client.write (response.data() + sent, (int) (response.size() - sent));
+
+                if (n <= 0)
+                    return; // the client has stopped reading
+                sent += (size_t) n;
+            }
+        }
+
+        const Reply reply;
+        juce::StreamingSocket listener;
+        int port = 0;
+        std::atomic<bool> stopping { false };
+        mutable std::mutex linesLock;
+        std::vector<std::string> lines;
+        std::thread serverThread;
+    };
+
+    /** Stands in for the editor: a hidden update button and a count of layout runs. */
+    struct NoticeHost : juce::Component
     {
-        // Requests to the test server must never take a detour through a proxy, and a
-        // client that hangs up must not end the server with SIGPIPE.
-       #if ! JUCE_WINDOWS
-        setenv ("no_proxy", "127.0.0.1", 1);
-        setenv ("NO_PROXY", "127.0.0.1", 1);
-        std::signal (SIGPIPE, SIG_IGN);
-       #endif
-    }
+        NoticeHost() { addChildComponent (updateButton); }
+        void resized() override { ++layoutRuns; }
 
-    void TearDown() override { stopUpdateChecks(); }
+        juce::TextButton updateButton { "Update available" };
+        int layoutRuns = 0;
+    };
 
-    /** Lets every started check end by itself, then delivers what it posted. */
-    static void finishChecks()
+    void expectNoNotice (const NoticeHost& host)
     {
-        ASSERT_TRUE (waitForUpdateChecks (generousWaitMs));
-        dispatchPendingMessages();
+        EXPECT_FALSE (host.updateButton.isVisible());
+        EXPECT_EQ (host.updateButton.getButtonText(), "Update available");
+        EXPECT_EQ (host.layoutRuns, 0);
     }
 
-    juce::ScopedJuceInitialiser_GUI framework;
-};
+    /** A port on 127.0.0.1 where nothing listens. */
+    int closedLoopbackPort()
+    {
+        juce::StreamingSocket probe;
+        probe.createListener (0, "127.0.0.1");
+        const int port = probe.getBoundPort();
+        probe.close();
+        return port;
+    }
+
+    constexpr int checkTimeoutMs = 3000;  // the check's connection timeout
+    constexpr int generousWaitMs = 15000; // only ever reached when something hangs
+
+    class UpdateCheckTest : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            // Requests to the test server must never take a detour through a proxy, and a
+            // client that hangs up must not end the server with SIGPIPE.
+#if ! JUCE_WINDOWS
+            setenv ("no_proxy", "127.0.0.1", 1);
+            setenv ("NO_PROXY", "127.0.0.1", 1);
+            std::signal (SIGPIPE, SIG_IGN);
+#endif
+        }
+
+        void TearDown() override { stopUpdateChecks(); }
+
+        /** Lets every started check end by itself, then delivers what it posted. */
+        static void finishChecks()
+        {
+            ASSERT_TRUE (waitForUpdateChecks (generousWaitMs));
+            dispatchPendingMessages();
+        }
+
+        juce::ScopedJuceInitialiser_GUI framework;
+    };
 } // namespace
 
 //==============================================================================
 TEST (UpdateVersionText, ParsesDottedPiecesTheWayAtoiReadsThem)
 {
-    const struct { const char* text; std::vector<int> numbers; } cases[] = {
+    const struct
+    {
+        const char* text;
+        std::vector<int> numbers;
+    } cases[] = {
         { "1.10.2", { 1, 10, 2 } },
         { "0.9.0", { 0, 9, 0 } },
         { "2.0-beta", { 2, 0 } },
@@ -224,7 +230,11 @@ TEST (UpdateVersionText, OnlyANewerPlainVersionOfBoundedLengthIsAnnounced)
     const std::string atLimit = " 1.0.0" + std::string (maxUpdateAnswerBytes - 6, ' ');
     ASSERT_EQ (atLimit.size(), (size_t) maxUpdateAnswerBytes);
 
-    const struct { std::string answer; const char* announced; } cases[] = {
+    const struct
+    {
+        std::string answer;
+        const char* announced;
+    } cases[] = {
         { "0.9.0", "" },
         { "0.9", "" },
         { "0.8.9", "" },

@@ -107,12 +107,12 @@ namespace
 
             switch (marker)
             {
-                case 1:  return skip (4);                      // int
-                case 2:                                        // true
-                case 3:  return true;                          // false
-                case 4:                                        // double
-                case 6:  return skip (8);                      // int64
-                case 7:                                        // array: a count, then the elements
+                case 1: return skip (4); // int
+                case 2:                  // true
+                case 3: return true;     // false
+                case 4:                  // double
+                case 6: return skip (8); // int64
+                case 7:                  // array: a count, then the elements
                 {
                     std::int64_t count = 0;
 

@@ -32,7 +32,7 @@ namespace
 
     struct BareWindowApplication : juce::JUCEApplication
     {
-        const juce::String getApplicationName() override    { return "Quenlow bare window"; }
+        const juce::String getApplicationName() override { return "Quenlow bare window"; }
         const juce::String getApplicationVersion() override { return "1"; }
 
         void initialise (const juce::String& commandLine) override

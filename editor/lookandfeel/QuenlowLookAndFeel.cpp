@@ -2,25 +2,25 @@
 
 namespace
 {
-// Drawing scale of a control: its height over the height it has on the design canvas, so text
-// and boxes grow with the panel, held between 1x and 2x.
-float drawingScale (float height, float designHeight)
-{
-    return juce::jlimit (1.0f, 2.0f, height / designHeight);
-}
+    // Drawing scale of a control: its height over the height it has on the design canvas, so text
+    // and boxes grow with the panel, held between 1x and 2x.
+    float drawingScale (float height, float designHeight)
+    {
+        return juce::jlimit (1.0f, 2.0f, height / designHeight);
+    }
 
-constexpr float presetButtonDesignHeight = 30.0f;
-constexpr float rotaryDesignHeight = 112.0f;
+    constexpr float presetButtonDesignHeight = 30.0f;
+    constexpr float rotaryDesignHeight = 112.0f;
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
+    juce::PathStrokeType roundStroke (float thickness)
+    {
+        return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    }
 
-bool hasComponentId (const juce::Component& component, const char* id)
-{
-    return component.getComponentID() == id;
-}
+    bool hasComponentId (const juce::Component& component, const char* id)
+    {
+        return component.getComponentID() == id;
+    }
 } // namespace
 
 QuenlowLookAndFeel::QuenlowLookAndFeel() = default;

@@ -6,10 +6,10 @@
 
 namespace
 {
-constexpr int textInset = QuenlowLookAndFeel::popupMenuTextInset;
-constexpr int itemWidthPadding = 2 * textInset + 8; // the text's two insets and a little air
-constexpr int minimumItemWidth = 220;
-constexpr int minimumItemHeight = 27;
+    constexpr int textInset = QuenlowLookAndFeel::popupMenuTextInset;
+    constexpr int itemWidthPadding = 2 * textInset + 8; // the text's two insets and a little air
+    constexpr int minimumItemWidth = 220;
+    constexpr int minimumItemHeight = 27;
 } // namespace
 
 void QuenlowLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,

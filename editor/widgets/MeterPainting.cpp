@@ -60,6 +60,6 @@ namespace MeterPainting
         }
     }
 
-    juce::Font boldFont (float height)  { return juce::Font (height, juce::Font::bold); }
+    juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
     juce::Font plainFont (float height) { return juce::Font (height, juce::Font::plain); }
 }

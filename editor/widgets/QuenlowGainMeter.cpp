@@ -7,8 +7,8 @@
 
 namespace
 {
-    constexpr float fullScaleDb = 24.0f;   // the bar's range each way from zero
-    constexpr int segmentsPerSide = 8;     // one per 3 dB
+    constexpr float fullScaleDb = 24.0f; // the bar's range each way from zero
+    constexpr int segmentsPerSide = 8;   // one per 3 dB
     constexpr float segmentStepDb = fullScaleDb / (float) segmentsPerSide;
     constexpr float designWidthOfMeter = 104.0f;
     constexpr float minimumWidthForScale = 72.0f;
@@ -127,8 +127,7 @@ void QuenlowGainMeter::paintWell (juce::Graphics& g, int state) const
     // at the zero row. Segments above the zero row are cyan, those below amber.
     const float segmentHeight = (half - 14.0f) / (float) segmentsPerSide;
     const float pitch = segmentHeight + 2.0f;
-    const auto drawGainSegment = [&] (float y, bool lit)
-    {
+    const auto drawGainSegment = [&] (float y, bool lit) {
         const bool aboveZero = zeroRow > y + segmentHeight * 0.5f;
         drawSegment (g, cx - 8.0f, y, segmentHeight, aboveZero ? accentCyan : accentAmber, lit, false);
     };
@@ -171,10 +170,7 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
     const float b = juce::jmax (h - 74.0f, 24.0f);
     const float half = b * 0.5f;
     const float zeroRow = half + 34.0f;
-    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), 2 * segmentsPerSide + 1, wellState (gain),
-                                  [this] (juce::Graphics& lg) { paintHousing (lg); },
-                                  [this, gain] (juce::Graphics& lg) { paintRimGlow (lg, gain); },
-                                  [this] (juce::Graphics& lg, int state) { paintWell (lg, state); } });
+    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), 2 * segmentsPerSide + 1, wellState (gain), [this] (juce::Graphics& lg) { paintHousing (lg); }, [this, gain] (juce::Graphics& lg) { paintRimGlow (lg, gain); }, [this] (juce::Graphics& lg, int state) { paintWell (lg, state); } });
 
     g.setColour (white.withAlpha ((juce::uint8) 235));
     g.setFont (boldFont (16.0f * s));

@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr float margin = 24.0f;      // how far the bloom reaches beyond its meter
+    constexpr float margin = 24.0f; // how far the bloom reaches beyond its meter
     constexpr float glowRadius = 43.0f;
     constexpr float glowHalfHeight = 38.0f;
     constexpr float topRow = 58.0f;      // glow centre at full reading
@@ -73,7 +73,8 @@ juce::Rectangle<int> QuenlowMeterBloom::Glow::area() const noexcept
 
     // The ellipse's bounds and a pixel to spare for anti-aliasing.
     return juce::Rectangle<float> (x0 - glowRadius - 1.0f, centreRow - glowHalfHeight - 1.0f,
-                                   2.0f * glowRadius + 2.0f, 2.0f * glowHalfHeight + 2.0f).getSmallestIntegerContainer();
+                                   2.0f * glowRadius + 2.0f, 2.0f * glowHalfHeight + 2.0f)
+        .getSmallestIntegerContainer();
 }
 
 juce::Rectangle<int> QuenlowMeterBloom::getGlowReach() const noexcept

@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr float lowestDb = -60.0f;  // both axes run from -60 to +6 dB
+    constexpr float lowestDb = -60.0f; // both axes run from -60 to +6 dB
     constexpr float highestDb = 6.0f;
     constexpr float rangeDb = highestDb - lowestDb;
     constexpr float designWidthOfDisplay = 240.0f;
@@ -192,8 +192,7 @@ QuenlowTransferDisplay::Marks QuenlowTransferDisplay::currentMarks() const noexc
     const CurveSettings curve = readCurveSettings (audioProcessor);
 
     // As drawLiveDot and drawPeakHold place them: on the curve at the level, limited to the axes.
-    const auto onCurve = [&] (float levelDb)
-    {
+    const auto onCurve = [&] (float levelDb) {
         const float level = juce::jlimit (lowestDb, highestDb, levelDb);
         return juce::Point<float> (map.x (level), map.y (curve.outputDb (level)));
     };
@@ -243,13 +242,11 @@ void QuenlowTransferDisplay::updateDisplay (double nowMs)
         return;
 
     // A dot is 12 px across and a hold marker 10 px; two pixels more for anti-aliasing.
-    const auto repaintAround = [this] (juce::Point<float> centre)
-    {
+    const auto repaintAround = [this] (juce::Point<float> centre) {
         repaint (juce::Rectangle<float> (16.0f, 16.0f).withCentre (centre).getSmallestIntegerContainer());
     };
 
-    const auto repaintDot = [&] (juce::Point<float> was, juce::Point<float> is)
-    {
+    const auto repaintDot = [&] (juce::Point<float> was, juce::Point<float> is) {
         if (was != is)
         {
             repaintAround (was);
@@ -257,8 +254,7 @@ void QuenlowTransferDisplay::updateDisplay (double nowMs)
         }
     };
 
-    const auto repaintHold = [&] (juce::Point<float> was, float wasFade, juce::Point<float> is, float isFade)
-    {
+    const auto repaintHold = [&] (juce::Point<float> was, float wasFade, juce::Point<float> is, float isFade) {
         if (was == is && wasFade == isFade)
             return;
 
@@ -359,8 +355,7 @@ void QuenlowTransferDisplay::paint (juce::Graphics& g)
                                              accentCyan.withAlpha ((juce::uint8) 4), x0 + pw * 0.5f, bottom, false));
     g.fillPath (area);
 
-    const auto stroke = [&] (float thickness, juce::Colour colour)
-    {
+    const auto stroke = [&] (float thickness, juce::Colour colour) {
         g.setColour (colour);
         g.strokePath (curvePath, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };

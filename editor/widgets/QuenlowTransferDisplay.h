@@ -11,7 +11,7 @@ class QuenlowAudioProcessor;
 struct PeakHold
 {
     float heldDb = -100.0f;
-    double holdStartMs = 0.0;  // in ms of juce::Time::getMillisecondCounterHiRes
+    double holdStartMs = 0.0; // in ms of juce::Time::getMillisecondCounterHiRes
     bool active = false;
 
     /** A new maximum restarts the hold; after the hold time the next level above the silence

@@ -161,10 +161,7 @@ void QuenlowVuMeter::paint (juce::Graphics& g)
     const float level = meter.levelDb.load (std::memory_order_relaxed);
 
     const float b = juce::jmax (h - 56.0f, 18.0f);
-    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), numSegments + 1, litSegments (level),
-                                  [this] (juce::Graphics& lg) { paintHousing (lg); },
-                                  [this, level] (juce::Graphics& lg) { paintRimGlow (lg, level); },
-                                  [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); } });
+    layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), numSegments + 1, litSegments (level), [this] (juce::Graphics& lg) { paintHousing (lg); }, [this, level] (juce::Graphics& lg) { paintRimGlow (lg, level); }, [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); } });
 
     const float peak = meter.peakDb.load (std::memory_order_relaxed);
     const float peakRow = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (peak - axisBottomDb) / axisRangeDb);

@@ -194,8 +194,7 @@ namespace DamagedStates
                             fits = true; // too short to hold a length: all of it is the processor's
                         }
 
-                        add ("trailer length field", "trailer only, " + juce::String ((int) stateSize) + " bytes, length "
-                             + juce::String::toHexString ((juce::int64) value), state, ! fits);
+                        add ("trailer length field", "trailer only, " + juce::String ((int) stateSize) + " bytes, length " + juce::String::toHexString ((juce::int64) value), state, ! fits);
                     }
                 }
             }
@@ -209,16 +208,14 @@ namespace DamagedStates
                 const auto one = bytesOf ({ 0x01, 0x01 });
                 const auto zero = bytesOf ({ 0x00 });
 
-                auto privateTree = [&] (std::initializer_list<juce::MemoryBlock> pieces)
-                {
+                auto privateTree = [&] (std::initializer_list<juce::MemoryBlock> pieces) {
                     juce::MemoryBlock tree;
                     for (const auto& piece : pieces)
                         tree.append (piece.getData(), piece.getSize());
                     return tree;
                 };
 
-                auto addTree = [&] (const juce::String& description, const juce::MemoryBlock& tree, bool mustBeRefused)
-                {
+                auto addTree = [&] (const juce::String& description, const juce::MemoryBlock& tree, bool mustBeRefused) {
                     add ("private data fields", description, join (processorPart, trailerAround (tree)), mustBeRefused);
                 };
 
@@ -263,7 +260,7 @@ namespace DamagedStates
                                  document ({}, params ("2") + opening));
                     addDocument ("deep nesting", juce::String (depth) + " levels with attributes and comments",
                                  document ({}, juce::String::repeatedString ("<y a=\"&gt;/\"><!-- > -->", depth)
-                                               + juce::String::repeatedString ("</y>", depth)));
+                                                   + juce::String::repeatedString ("</y>", depth)));
                 }
 
                 // A nest in an attribute value, which is text: fine at any depth.

@@ -9,14 +9,14 @@
 HostedPlugin::HostedPlugin (const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // The framework's hosting on Windows opens a module file, not a bundle folder: hand it the
     // module inside the bundle, as Windows hosts do.
     const auto module = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
     format.findAllTypesForFile (descriptions, module.getFullPathName());
-   #else
+#else
     format.findAllTypesForFile (descriptions, bundle.getFullPathName());
-   #endif
+#endif
 
     if (descriptions.isEmpty())
         juce::ConsoleApplication::fail ("No VST3 plug-in found in " + bundle.getFullPathName());

@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace Steinberg::Vst { class IComponent; }
+namespace Steinberg::Vst
+{
+    class IComponent;
+}
 
 /** The plug-in loaded through the framework's VST3 hosting, as a DAW loads it: scanned from
     the bundle, instantiated, then configured, prepared and fed with blocks on this (the

@@ -13,7 +13,7 @@
 
 namespace
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     /** Windows keeps the application-data folder in the user's profile, where no variable of
         this process can move it. The Windows checks run under Wine in a prefix of their own
         (scripts/build-windows.sh) whose folder holds a marker file; the host refuses to run
@@ -41,7 +41,7 @@ namespace
     private:
         juce::File productFolder;
     };
-   #else
+#else
     /** Plug-in instances create their presets folder under HOME: give the process an empty
         temporary one so that no run touches the user's files or sees another run's. */
     class TemporaryHome
@@ -68,7 +68,7 @@ namespace
     private:
         std::string path;
     };
-   #endif
+#endif
 
     void runAndReport (const HostCommand& command, const juce::ArgumentList& args)
     {

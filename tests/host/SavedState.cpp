@@ -8,9 +8,9 @@ namespace SavedState
     namespace
     {
         constexpr const char magic[] = { 'V', 'C', '2', '!' };
-        constexpr size_t markSize = 15;    // "JUCEPrivateData"
-        constexpr size_t lengthSize = 8;   // the private tree's length
-        constexpr size_t paddingSize = 8;  // zero bytes before the private tree
+        constexpr size_t markSize = 15;   // "JUCEPrivateData"
+        constexpr size_t lengthSize = 8;  // the private tree's length
+        constexpr size_t paddingSize = 8; // zero bytes before the private tree
 
         juce::uint64 littleEndian64 (const juce::uint8* bytes)
         {
@@ -23,7 +23,7 @@ namespace SavedState
         juce::uint32 littleEndian32 (const juce::uint8* bytes)
         {
             return (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8)
-                 | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[3] << 24);
+                   | ((juce::uint32) bytes[2] << 16) | ((juce::uint32) bytes[3] << 24);
         }
     }
 
@@ -73,9 +73,9 @@ namespace SavedState
         const size_t size = part.getSize();
 
         return size > 9
-            && std::memcmp (bytes, magic, sizeof (magic)) == 0
-            && littleEndian32 (bytes + 4) == size - 9
-            && bytes[size - 1] == 0;
+               && std::memcmp (bytes, magic, sizeof (magic)) == 0
+               && littleEndian32 (bytes + 4) == size - 9
+               && bytes[size - 1] == 0;
     }
 
     std::unique_ptr<juce::XmlElement> processorXml (const juce::MemoryBlock& part)

@@ -9,7 +9,7 @@
 
 namespace
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // The VST3 bundle layout on 64-bit Windows: Contents/x86_64-win/<bundle name>.vst3
     juce::File libraryInside (const juce::File& bundle)
     {
@@ -45,7 +45,7 @@ namespace
         if (auto exit = reinterpret_cast<ExitDll> (findSymbol (library, "ExitDll")))
             exit();
     }
-   #else
+#else
     // The VST3 bundle layout on Linux: Contents/<machine>-linux/<bundle name>.so
     juce::File libraryInside (const juce::File& bundle)
     {
@@ -53,8 +53,8 @@ namespace
         uname (&machine);
 
         return bundle.getChildFile ("Contents")
-                     .getChildFile (juce::String (machine.machine) + "-linux")
-                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+            .getChildFile (juce::String (machine.machine) + "-linux")
+            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     }
 
     void* openLibrary (const juce::File& file, juce::String& error)
@@ -83,7 +83,7 @@ namespace
         if (auto exit = reinterpret_cast<ModuleExit> (findSymbol (library, "ModuleExit")))
             exit();
     }
-   #endif
+#endif
 }
 
 Vst3Module::Vst3Module (const juce::File& bundle)
@@ -100,7 +100,7 @@ Vst3Module::Vst3Module (const juce::File& bundle)
 
     entered = true;
 
-    using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+    using GetFactory = Steinberg::IPluginFactory*(PLUGIN_API*) ();
     auto getFactory = reinterpret_cast<GetFactory> (findSymbol (library, "GetPluginFactory"));
     pluginFactory = getFactory != nullptr ? getFactory() : nullptr;
 

@@ -89,8 +89,7 @@ int JackLoopback::bufferSize() const { return player != nullptr ? (int) jack_get
 
 bool JackLoopback::waitForProgram (const juce::String& program, int timeoutMs)
 {
-    const auto opened = [&]
-    {
+    const auto opened = [&] {
         for (int c = 0; c < channels; ++c)
         {
             for (const char* prefix : { "in_", "out_" })
@@ -165,7 +164,7 @@ bool JackLoopback::play (const juce::AudioBuffer<float>& toPlay, int timeoutMs)
 
     if (! done)
         error = "the take did not end within " + juce::String (timeoutMs) + " ms ("
-              + juce::String (recordedSamples.load()) + " of " + juce::String (recorded.getNumSamples()) + " samples)";
+                + juce::String (recordedSamples.load()) + " of " + juce::String (recorded.getNumSamples()) + " samples)";
     return done;
 }
 

@@ -67,7 +67,7 @@ namespace
                 {
                     if (result.differing++ == 0)
                         result.firstDifference = "channel " + juce::String (c + 1) + ", sample " + juce::String (i)
-                                               + ": recorded " + juce::String (recorded, 9) + ", effect " + juce::String (expected, 9);
+                                                 + ": recorded " + juce::String (recorded, 9) + ", effect " + juce::String (expected, 9);
                 }
                 result.largest = juce::jmax (result.largest, difference);
             }
@@ -94,7 +94,7 @@ namespace
         }
 
         return "closest with the recording shifted " + juce::String (bestLag) + " samples (positive: late): largest difference "
-             + juce::String (best, 9);
+               + juce::String (best, 9);
     }
 
     void writeSettings (const juce::ArgumentList& args)
@@ -117,7 +117,7 @@ namespace
     {
         const auto state = stateFrom (args);
         const auto program = args.getValueForOption ("--program").isNotEmpty() ? args.getValueForOption ("--program")
-                                                                                 : juce::String ("Quenlow");
+                                                                               : juce::String ("Quenlow");
         const double seconds = number (args, "--seconds", 2.0);
         const int timeoutMs = (int) (1000.0 * number (args, "--timeout", 20.0));
 
@@ -164,14 +164,9 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI messageManager;
     juce::ConsoleApplication app;
 
-    app.addCommand ({ "settings", "settings --home=DIR --state=FILE",
-                      "writes the program's settings under DIR: JACK on the server's ports, input unmuted, the state in FILE",
-                      {}, writeSettings });
-    app.addCommand ({ "device-type", "device-type --home=DIR",
-                      "prints the device type in the program's settings under DIR", {}, printDeviceType });
-    app.addCommand ({ "loopback", "loopback --state=FILE [--program=NAME] [--seconds=S] [--timeout=S]",
-                      "plays the test signal through the running program on JACK and compares the recording with the effect's output",
-                      {}, loopback });
+    app.addCommand ({ "settings", "settings --home=DIR --state=FILE", "writes the program's settings under DIR: JACK on the server's ports, input unmuted, the state in FILE", {}, writeSettings });
+    app.addCommand ({ "device-type", "device-type --home=DIR", "prints the device type in the program's settings under DIR", {}, printDeviceType });
+    app.addCommand ({ "loopback", "loopback --state=FILE [--program=NAME] [--seconds=S] [--timeout=S]", "plays the test signal through the running program on JACK and compares the recording with the effect's output", {}, loopback });
     app.addHelpCommand ("--help|-h", "Quenlow JACK probe", false);
 
     return app.findAndRunCommand (juce::ArgumentList (argc, argv), true);

@@ -18,15 +18,15 @@
 #include <cstdlib>
 #include <new>
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define QUENLOW_SANITIZER_ALLOCATOR 1
-#elif defined (__has_feature)
- #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   #define QUENLOW_SANITIZER_ALLOCATOR 1
  #endif
 #endif
 
-#if defined (_WIN32)
+#if defined(_WIN32)
  #include <windows.h>
  #define QUENLOW_REAL(name) __real_##name
  #define QUENLOW_REPLACED(name) __wrap_##name
@@ -37,13 +37,17 @@
 
 namespace
 {
-   #if defined (_WIN32)
+#if defined(_WIN32)
     // mingw's thread_local storage is allocated with malloc on first use, which would come
     // back here; the two counters live in native thread-local slots instead, which allocate
     // nothing. The slots are claimed on first use without a guarded static (its guard can be
     // the one whose set-up is allocating). Reading a slot resets the thread's last error, so
     // it is restored.
-    enum Slot { depthSlot, allocationsSlot };
+    enum Slot
+    {
+        depthSlot,
+        allocationsSlot
+    };
 
     DWORD slotIndex (Slot slot) noexcept
     {
@@ -83,7 +87,7 @@ namespace
     void changeCountingDepth (int change) noexcept { addToSlot (depthSlot, change); }
     long allocations() noexcept { return readSlot (allocationsSlot); }
     void countAllocation() noexcept { addToSlot (allocationsSlot, 1); }
-   #else
+#else
     thread_local int depth = 0;
     thread_local long allocationCount = 0;
 
@@ -91,7 +95,7 @@ namespace
     void changeCountingDepth (int change) noexcept { depth += change; }
     long allocations() noexcept { return allocationCount; }
     void countAllocation() noexcept { ++allocationCount; }
-   #endif
+#endif
 
     void noteAllocation() noexcept
     {
@@ -154,20 +158,36 @@ extern "C"
         return QUENLOW_REAL (realloc) (p, size);
     }
 
-    void QUENLOW_REPLACED (free) (void* p) { QUENLOW_REAL (free) (p); }
+    void QUENLOW_REPLACED (free) (void* p) { QUENLOW_REAL (free)
+                                             (p); }
 }
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return QUENLOW_REAL (malloc) (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return QUENLOW_REAL (malloc) (size == 0 ? 1 : size); }
-void operator delete (void* p) noexcept { QUENLOW_REAL (free) (p); }
-void operator delete[] (void* p) noexcept { QUENLOW_REAL (free) (p); }
-void operator delete (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
-void operator delete[] (void* p, std::size_t) noexcept { QUENLOW_REAL (free) (p); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return QUENLOW_REAL (malloc) (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return QUENLOW_REAL (malloc) (size == 0 ? 1 : size);
+}
+void operator delete (void* p) noexcept { QUENLOW_REAL (free)
+                                          (p); }
+void operator delete[] (void* p) noexcept { QUENLOW_REAL (free)
+                                            (p); }
+void operator delete (void* p, std::size_t) noexcept { QUENLOW_REAL (free)
+                                                       (p); }
+void operator delete[] (void* p, std::size_t) noexcept { QUENLOW_REAL (free)
+                                                         (p); }
 
 #endif
 
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept : countAtStart (allocations()) { changeCountingDepth (1); }
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept : countAtStart (allocations())
+{
+    changeCountingDepth (1);
+}
 ScopedAllocationCounter::~ScopedAllocationCounter() noexcept { changeCountingDepth (-1); }
 long ScopedAllocationCounter::count() const noexcept { return allocations() - countAtStart; }

@@ -12,9 +12,9 @@ namespace quenlow_test
         machine without X. A display given on purpose is kept. */
     inline void stayHeadlessUnlessADisplayIsGiven()
     {
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
             setenv ("DISPLAY", "none", 1);
-       #endif
+#endif
     }
 }

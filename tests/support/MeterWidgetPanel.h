@@ -41,8 +41,7 @@ struct MeterWidgetPanel
         for (auto& bloom : blooms)
             panel.addAndMakeVisible (bloom);
 
-        const auto place = [&] (juce::Component& c, int x, int w)
-        {
+        const auto place = [&] (juce::Component& c, int x, int w) {
             panel.addAndMakeVisible (c);
             c.setBounds (x * scale, 156 * scale, w * scale, 248 * scale);
         };

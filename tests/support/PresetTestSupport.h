@@ -72,15 +72,15 @@ namespace quenlow_test
     private:
         static void wipeHome()
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             ASSERT_TRUE (isTestApplicationDataFolder()) << "refusing to wipe " << home().getFullPathName();
             emptyTestApplicationDataFolder();
-           #else
+#else
             const auto folder = home();
             ASSERT_TRUE (folder.getFileName().startsWith ("quenlow-test-")) << "refusing to wipe " << folder.getFullPathName();
             for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
                 child.deleteRecursively();
-           #endif
+#endif
         }
     };
 }

@@ -120,30 +120,30 @@ private:
             owner.dirty.add (area.getIntersection (owner.getLocalBounds()));
         }
 
-        void* getNativeHandle() const override                                  { return nullptr; }
-        void setVisible (bool) override                                         {}
-        void setTitle (const juce::String&) override                            {}
-        void setBounds (const juce::Rectangle<int>&, bool) override             {}
-        juce::Rectangle<int> getBounds() const override                         { return owner.getBounds(); }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override        { return p + owner.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override        { return p - owner.getPosition().toFloat(); }
-        void setMinimised (bool) override                                       {}
-        bool isMinimised() const override                                       { return false; }
-        void setFullScreen (bool) override                                      {}
-        bool isFullScreen() const override                                      { return false; }
-        void setIcon (const juce::Image&) override                              {}
-        bool contains (juce::Point<int> p, bool) const override                 { return owner.getLocalBounds().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override               { return {}; }
-        juce::BorderSize<int> getFrameSize() const override                     { return {}; }
-        bool setAlwaysOnTop (bool) override                                     { return false; }
-        void toFront (bool) override                                            {}
-        void toBehind (juce::ComponentPeer*) override                           {}
-        bool isFocused() const override                                         { return false; }
-        void grabFocus() override                                               {}
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        void setBounds (const juce::Rectangle<int>&, bool) override {}
+        juce::Rectangle<int> getBounds() const override { return owner.getBounds(); }
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + owner.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - owner.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return owner.getLocalBounds().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return false; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void performAnyPendingRepaintsNow() override                            {}
-        void setAlpha (float) override                                          {}
-        juce::StringArray getAvailableRenderingEngines() override               { return { "Software Renderer" }; }
+        void performAnyPendingRepaintsNow() override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
 
         RepaintRecorder& owner;
     };

@@ -11,8 +11,11 @@
 
 namespace quenlow_test
 {
-   #if JUCE_WINDOWS
-    inline juce::File testHome() { return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory); }
+#if JUCE_WINDOWS
+    inline juce::File testHome()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    }
 
     inline constexpr const char* testApplicationDataMarker = "quenlow-test-appdata";
 
@@ -28,7 +31,10 @@ namespace quenlow_test
             if (child.getFileName() != testApplicationDataMarker)
                 child.deleteRecursively();
     }
-   #else
-    inline juce::File testHome() { return juce::File (juce::String (std::getenv ("HOME"))); }
-   #endif
+#else
+    inline juce::File testHome()
+    {
+        return juce::File (juce::String (std::getenv ("HOME")));
+    }
+#endif
 }

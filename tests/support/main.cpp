@@ -32,7 +32,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // Windows keeps the application-data folder in the user's profile, where no variable of
     // this process can move it. The Windows tests run under Wine in a prefix of their own
     // (scripts/build-windows.sh) whose folder holds a marker file; they refuse to run anywhere
@@ -45,7 +45,7 @@ int main (int argc, char** argv)
     }
 
     quenlow_test::emptyTestApplicationDataFolder();
-   #else
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-test-XXXXXX").string();
     const char* home = mkdtemp (pattern.data());
     if (home == nullptr)
@@ -53,7 +53,7 @@ int main (int argc, char** argv)
 
     setenv ("HOME", home, 1);
     unsetenv ("XDG_CONFIG_HOME");
-   #endif
+#endif
 
     // Every editor a test opens asks a closed loopback port instead of the maker's server,
     // so no test reaches beyond this machine; the update check's own tests start their own
@@ -65,11 +65,11 @@ int main (int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append (new FrameworkForEachTest());
     const int result = RUN_ALL_TESTS();
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     quenlow_test::emptyTestApplicationDataFolder();
-   #else
+#else
     std::error_code ignored;
     std::filesystem::remove_all (home, ignored);
-   #endif
+#endif
     return result;
 }

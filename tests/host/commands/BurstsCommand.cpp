@@ -55,16 +55,15 @@ namespace
             blockStarts.push_back (blockStarts.back() + blockSizeAt (b, maximumBlock, varying));
 
         // Burst k starts a third into block 40 (k + 1) and lasts burstLength samples.
-        const auto burstStart = [&] (int k)
-        {
+        const auto burstStart = [&] (int k) {
             const int block = blocksBetweenBursts * (k + 1);
             return blockStarts[(size_t) block] + (blockStarts[(size_t) block + 1] - blockStarts[(size_t) block]) / 3;
         };
 
         std::vector<int> nonFiniteDuring ((size_t) numBursts), nonFiniteAfter ((size_t) numBursts);
         juce::AudioBuffer<float> buffer (channels, maximumBlock);
-        int burst = -1;           // the last burst that has started
-        bool burstOver = false;   // its last sample lay in an earlier block
+        int burst = -1;         // the last burst that has started
+        bool burstOver = false; // its last sample lay in an earlier block
 
         for (int b = 0; b < blocks; ++b)
         {
@@ -87,8 +86,7 @@ namespace
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto n = burst >= 0 ? start + i - burstStart (burst) : -1;
-                    buffer.setSample (c, i, n >= 0 && n < burstLength ? bursts[burst].sample ((int) n, c)
-                                                                      : testSignal (c, start + i, sampleRate));
+                    buffer.setSample (c, i, n >= 0 && n < burstLength ? bursts[burst].sample ((int) n, c) : testSignal (c, start + i, sampleRate));
                 }
             }
 

@@ -92,7 +92,11 @@ namespace
         reportBuses (report, plugin, true);
         reportBuses (report, plugin, false);
 
-        const struct { const char* name; Set in, out; } layouts[] = {
+        const struct
+        {
+            const char* name;
+            Set in, out;
+        } layouts[] = {
             { "mono -> mono", Set::mono(), Set::mono() },
             { "stereo -> stereo", Set::stereo(), Set::stereo() },
             { "mono -> stereo", Set::mono(), Set::stereo() },

@@ -51,22 +51,22 @@ namespace
         report.add (prefix + "id bytes on this platform", hexBytes (bytes, 16));
         report.add (prefix + "id bytes on Windows", windowsBytes (w1, w2, w3, w4));
         report.add (prefix + "id codes", juce::String (reinterpret_cast<const char*> (bytes) + 8, 4) + " "
-                                         + juce::String (reinterpret_cast<const char*> (bytes) + 12, 4));
+                                             + juce::String (reinterpret_cast<const char*> (bytes) + 12, 4));
     }
 
     bool unicodeRecordAgrees (const PClassInfoW& w, const PClassInfo2& a)
     {
         return FUnknownPrivate::iidEqual (w.cid, a.cid) && w.cardinality == a.cardinality
-            && text (w.category) == text (a.category) && text (w.name) == text (a.name)
-            && w.classFlags == a.classFlags && text (w.subCategories) == text (a.subCategories)
-            && text (w.vendor) == text (a.vendor) && text (w.version) == text (a.version)
-            && text (w.sdkVersion) == text (a.sdkVersion);
+               && text (w.category) == text (a.category) && text (w.name) == text (a.name)
+               && w.classFlags == a.classFlags && text (w.subCategories) == text (a.subCategories)
+               && text (w.vendor) == text (a.vendor) && text (w.version) == text (a.version)
+               && text (w.sdkVersion) == text (a.sdkVersion);
     }
 
     bool basicRecordAgrees (const PClassInfo& b, const PClassInfo2& a)
     {
         return FUnknownPrivate::iidEqual (b.cid, a.cid) && b.cardinality == a.cardinality
-            && text (b.category) == text (a.category) && text (b.name) == text (a.name);
+               && text (b.category) == text (a.category) && text (b.name) == text (a.name);
     }
 
     juce::String compatibilityJson (IPluginFactory& factory, const TUID cid)
@@ -86,7 +86,7 @@ namespace
         return juce::String::fromUTF8 (stream->getData(), (int) stream->getSize());
     }
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // A Windows host calls InitDll and ExitDll around its use of the module.
     const char* const entryPoints[] = { "GetPluginFactory", "InitDll", "ExitDll" };
     const char* const presetsFolderName = "%APPDATA%\\Quenlow\\Presets";
@@ -98,7 +98,7 @@ namespace
     {
         return juce::File (juce::String (std::getenv ("APPDATA")) + "\\Quenlow\\Presets");
     }
-   #else
+#else
     // A Linux host calls ModuleEntry and ModuleExit around its use of the module.
     const char* const entryPoints[] = { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
     const char* const presetsFolderName = "$HOME/.config/Quenlow/Presets";
@@ -110,7 +110,7 @@ namespace
     {
         return juce::File (juce::String (std::getenv ("HOME")) + "/.config/Quenlow/Presets");
     }
-   #endif
+#endif
 
     void run (const juce::ArgumentList& args, Report& report)
     {

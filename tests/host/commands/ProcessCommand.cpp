@@ -41,8 +41,7 @@ namespace
 
         // The input from `latency` samples earlier: what a latency-compensating host expects
         // from a bypassed plug-in.
-        const auto delayedInput = [&] (int channel, juce::int64 index)
-        {
+        const auto delayedInput = [&] (int channel, juce::int64 index) {
             return index < latency ? 0.0f : testSignal (channel, index - latency, sampleRate);
         };
 
@@ -105,5 +104,6 @@ HostCommand processCommand()
              "[--diff-delayed-input] [--set=NAME=VALUE ...]",
              "runs the test signal through the plug-in block by block and reports on the output; with bypass on "
              "from the start or switched before the given blocks, compares the bypassed blocks with the input "
-             "delayed by the latency", run };
+             "delayed by the latency",
+             run };
 }

@@ -74,13 +74,11 @@ namespace
         juce::Random noise (noiseSeed);
         for (int i = 0; i < totalSamples; ++i)
             for (int c = 0; c < channels; ++c)
-                record.input.setSample (c, i, testSignal (c, i, sampleRate)
-                                                  + noiseAmplitude * (2.0f * noise.nextFloat() - 1.0f));
+                record.input.setSample (c, i, testSignal (c, i, sampleRate) + noiseAmplitude * (2.0f * noise.nextFloat() - 1.0f));
 
         hosted.useChannels (channels);
 
-        const auto applySettingsBefore = [&] (int block)
-        {
+        const auto applySettingsBefore = [&] (int block) {
             for (const auto& setting : record.settings)
                 if (setting.beforeBlock == block)
                     hosted.set (setting.parameterName, setting.normalisedValue);
