@@ -43,11 +43,13 @@ trap 'exit 130' INT TERM HUP
 
 # start NAME SIGNAL COMMAND...: runs COMMAND in the background, output in $work/NAME.log; its
 # process id is left in $last_pid. SIGNAL stops it, at the end of the test or after $lifetime
-# seconds at the latest (and SIGKILL 5 s later).
+# seconds at the latest, and SIGKILL 60 s after that. timeout also starts that count when it
+# passes on a signal sent to it, such as quit_program's: it must outlast the time a program is
+# given to quit.
 start() {
     local name="$1" signal="$2"
     shift 2
-    timeout -s "$signal" -k 5 "$lifetime" "$@" >"$work/$name.log" 2>&1 &
+    timeout -s "$signal" -k 60 "$lifetime" "$@" >"$work/$name.log" 2>&1 &
     last_pid=$!
     started_pids=("$last_pid" "${started_pids[@]}")
     stop_signal[$last_pid]="$signal"
