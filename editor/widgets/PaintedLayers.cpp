@@ -99,16 +99,27 @@ bool PreparedMeterLayers::prepare (juce::Component& meter, juce::Rectangle<int> 
     if (parent == nullptr)
         return false;
 
-    if (place == meter.getBounds() && parentSize == parent->getLocalBounds()
-        && housingArea == housingAreaToUse && wellArea == wellAreaToUse && numStates == numWellStates)
+    const bool samePlace = place == meter.getBounds() && parentSize == parent->getLocalBounds()
+                           && housingArea == housingAreaToUse && wellArea == wellAreaToUse && numStates == numWellStates;
+
+    if (! samePlace)
+    {
+        // At a new place the meter draws everything itself, and the layers are prepared at its
+        // next paint there: a resize being dragged, a new place at every step, never pays for
+        // layers it would use once.
+        *this = {};
+        place = meter.getBounds();
+        parentSize = parent->getLocalBounds();
+        housingArea = housingAreaToUse;
+        wellArea = wellAreaToUse;
+        numStates = numWellStates;
+        return false;
+    }
+
+    if (triedHere)
         return usable;
 
-    *this = {};
-    place = meter.getBounds();
-    parentSize = parent->getLocalBounds();
-    housingArea = housingAreaToUse;
-    wellArea = wellAreaToUse;
-    numStates = numWellStates;
+    triedHere = true;
 
     const auto housingInParent = housingArea + meter.getPosition();
     const auto wellInParent = wellArea + meter.getPosition();

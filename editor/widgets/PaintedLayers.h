@@ -39,7 +39,8 @@ namespace PaintedLayers
 
 /** A meter's unchanging pixels, prepared for its place in its parent: its housing (with what
     lies beneath it) and its well in each state the well can show, to be copied in while the
-    meter paints. Prepared again whenever the meter's bounds or its parent's size change. */
+    meter paints. Prepared again at the second paint after the meter's bounds or its parent's
+    size changed. */
 class PreparedMeterLayers
 {
 public:
@@ -60,7 +61,8 @@ public:
         context paints in whole pixels and the layers fit, all of it drawn otherwise. */
     void paintBody (juce::Graphics& g, juce::Component& meter, const Body& body);
 
-    /** Makes sure the layers fit `meter`'s current place. `housingArea` holds every pixel
+    /** Makes sure the layers fit `meter`'s current place, preparing them at the second call
+        in the same place. `housingArea` holds every pixel
         that `paintHousing` touches and `wellArea` every pixel that `paintWell` touches (in the
         meter's coordinates); nothing that the meter draws between the two may reach into
         `wellArea`. False when the layers cannot be copied in exactly: then the meter draws
@@ -75,6 +77,7 @@ public:
 private:
     juce::Rectangle<int> place, parentSize, housingArea, wellArea;
     int numStates = 0;
+    bool triedHere = false; // the layers were prepared for this place, or found unusable
     bool usable = false;
     juce::Image housing;
     std::vector<juce::Image> wells;
