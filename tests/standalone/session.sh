@@ -90,6 +90,8 @@ start_display() {
     start xvfb TERM Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display"
     wait_for 20 "the X server" grep -q '[0-9]' "$work/display"
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+    # On a loaded machine a program started at once has been seen not to get through.
+    wait_for 20 "the X server's first client" xwininfo -root
 }
 
 # window_shown TITLE: a window with this title is mapped on the private display. (xwininfo's
