@@ -60,19 +60,9 @@ namespace
 
                 if (c == '<')
                 {
-                    if (startsWith ("<!--"))
+                    if (auto* end = endOfSectionHere (true))
                     {
-                        if (! skipPast ("-->"))
-                            return false;
-                    }
-                    else if (startsWith ("<![CDATA["))
-                    {
-                        if (! skipPast ("]]>"))
-                            return false;
-                    }
-                    else if (startsWith ("<?"))
-                    {
-                        if (! skipPast ("?>"))
+                        if (! skipPast (end))
                             return false;
                     }
                     else if (startsWith ("</"))
@@ -143,25 +133,30 @@ namespace
             {
                 skipWhitespace();
 
-                if (startsWith ("<!--"))
-                {
-                    if (! skipPast ("-->"))
-                        return false;
-                }
-                else if (startsWith ("<?"))
-                {
-                    if (! skipPast ("?>"))
-                        return false;
-                }
-                else if (startsWith ("<!"))
-                {
+                auto* end = endOfSectionHere (false);
+
+                if (end == nullptr)
+                    return ! startsWith ("<!");
+
+                if (! skipPast (end))
                     return false;
-                }
-                else
-                {
-                    return true;
-                }
             }
+        }
+
+        /** The end marker of a comment, processing instruction or (where `cdataAllowed`) CDATA
+            section that starts here, or nullptr: the parser reads past each of these whole. */
+        const char* endOfSectionHere (bool cdataAllowed) const
+        {
+            if (startsWith ("<!--"))
+                return "-->";
+
+            if (cdataAllowed && startsWith ("<![CDATA["))
+                return "]]>";
+
+            if (startsWith ("<?"))
+                return "?>";
+
+            return nullptr;
         }
 
         /** The parser reads a name from any run of name characters, but one that starts with
