@@ -6,16 +6,24 @@
 # Everything lands in build-windows/ (QUENLOW_WINDOWS_BUILD_DIR to use another folder):
 #   Quenlow_artefacts/Release/VST3/Quenlow.vst3         the plug-in bundle
 #   Quenlow_artefacts/Release/Standalone/Quenlow.exe    the standalone program
-#   deps/      libpng and libjpeg for mingw, built once from Debian's source packages
 #   wine/      the private Wine prefix the checks run in
+# libpng and libjpeg for mingw are built from Debian's source packages once per machine, into
+# ~/.cache/quenlow/windows-deps (QUENLOW_WINDOWS_DEPS_DIR to use another folder), and reused
+# by every checkout.
+#
+# The checks compare the Windows bundle's renders with the Linux build's renders of the same
+# runs: those of QUENLOW_LINUX_BUILD_DIR when given (scripts/setup.sh test passes the build it
+# has just tested), otherwise of the Linux Release build in build/ (QUENLOW_BUILD_DIR), which
+# is built first if needed and whose render cases are run again.
 set -euo pipefail
 
 mode="${1:-build}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUENLOW_WINDOWS_BUILD_DIR:-$root/build-windows}"
 jobs="${QUENLOW_JOBS:-$(nproc)}"
-deps="$build/deps"
+deps="${QUENLOW_WINDOWS_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quenlow/windows-deps}"
 prefix="$deps/prefix"
+source "$root/scripts/compiler-cache.sh"
 toolchain="$root/cmake/windows/x86_64-w64-mingw32.cmake"
 
 packages=(
@@ -81,11 +89,26 @@ cmake_dependency() {
 }
 
 # Debian's JUCE always uses the system's libpng and libjpeg, and Debian ships both for Linux
-# only: build them for mingw, static, from Debian's own source packages, once per build folder.
+# only: build them for mingw, static, from Debian's own source packages, once per machine. The
+# prefix is rebuilt when the recipe below or the compiler changes; a lock keeps two builds
+# running at once from making it together.
 build_image_libraries() {
-    [ -f "$prefix/.complete" ] && return 0
+    local recipe
+    recipe="$( { declare -f build_image_libraries_now cmake_dependency fetch_source; cat "$toolchain"; \
+                 x86_64-w64-mingw32-gcc-posix -dumpfullversion; } | sha256sum | cut -c1-16)"
+    mkdir -p "$deps"
+    exec 9>"$deps/.lock"
+    flock 9
+    if [ "$(cat "$prefix/.complete" 2>/dev/null)" != "$recipe" ]; then
+        build_image_libraries_now
+        echo "$recipe" >"$prefix/.complete"
+    fi
+    exec 9>&-
+}
+
+build_image_libraries_now() {
     ensure_source_entries
-    rm -rf "$prefix"
+    rm -rf "$prefix" "$deps"/build-*
 
     echo "Building libpng and libjpeg for mingw into $prefix"
     local png jpeg
@@ -105,14 +128,12 @@ build_image_libraries() {
     cp "$jpeg/jpegint.h" "$prefix/include/"
     sed -i 's|^#ifndef __RPCNDR_H__.*|#if 1 /* also inside a C++ namespace after rpcndr.h */|' "$prefix/include/jconfig.h"
     grep -q 'typedef unsigned char boolean;' "$prefix/include/jconfig.h"
-
-    touch "$prefix/.complete"
 }
 
 
 configure_and_build() {
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    local launcher
+    mapfile -t launcher < <(compiler_launcher_arguments)
     # Debian's JUCE package is found through its CMake folder; its juceaide is a program of
     # this machine and serves as the host tool unchanged.
     cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -161,6 +182,18 @@ run_checks() {
     return "$status"
 }
 
+# The Linux renders the Windows ones are compared with: the given Linux build's, or those of a
+# Release build in build/, made now (scripts/setup.sh build builds only what has changed).
+prepare_linux_renders() {
+    if [ -n "${QUENLOW_LINUX_BUILD_DIR:-}" ]; then
+        return 0
+    fi
+    QUENLOW_LINUX_BUILD_DIR="${QUENLOW_BUILD_DIR:-$root/build}"
+    echo "Building the Linux version for the renders the Windows ones are compared with"
+    QUENLOW_JOBS="$jobs" "$root/scripts/setup.sh" build
+    (cd "$QUENLOW_LINUX_BUILD_DIR" && ctest --output-on-failure -R '^host\.render_[a-z_]+$')
+}
+
 install_packages "${packages[@]}"
 build_image_libraries
 
@@ -169,6 +202,7 @@ case "$mode" in
         configure_and_build
         ;;
     test)
+        prepare_linux_renders
         configure_and_build
         run_checks
         ;;

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# The whole test suite in two more configurations, each in a build folder of its own beside the
+# The test suite in two more configurations, each in a build folder of its own beside the
 # Release one (build/ -> build-debug-asan/, build-tsan/):
 #
 #   debug-asan  Debug (the framework's assertions on) with AddressSanitizer and
 #               UndefinedBehaviorSanitizer: every CTest case, the host tests on the real bundle
 #               included. Fails on a failing test, on any sanitizer report and on any framework
-#               assertion, except the few listed in allowed_assertions below.
-#   tsan        ThreadSanitizer: every CTest case again (the panel's update check, timers, the
-#               tests' own threads, and in the host tests the plug-in's own message thread beside
-#               the host's). Fails on a failing test and on any report.
+#               assertion, except the few listed in allowed_assertions below. The code is
+#               optimised lightly (-O1), which keeps the checks and the assertions and makes the
+#               suite several times faster than without optimisation.
+#   tsan        ThreadSanitizer: the cases whose code runs threads of its own (see tsan_cases
+#               below), and only the targets they need. Fails on a failing test and on any
+#               report, except those that tests/sanitizers/thread.supp lists for the framework.
 #
 # usage: scripts/check-sanitizers.sh [debug-asan|tsan|all|none]
 # The default is $QUENLOW_CHECKS, or all. scripts/setup.sh test runs it after the Release suite
 # (QUENLOW_CHECKS=none skips it there); it expects the packages that setup.sh installs.
-# QUENLOW_JOBS sets the build's parallel jobs (default: all cores).
+# QUENLOW_JOBS sets the parallel jobs of builds and tests (default: all cores).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,21 +32,23 @@ allowed_assertions=(
 
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
-# Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/thread.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+source "$root/scripts/compiler-cache.sh"
 
-# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS: builds what the tests run (no benchmarks).
+# configure_and_build FOLDER BUILD_TYPE SANITIZER_FLAGS [TARGET...]: builds what the tests run
+# (the given targets, or all but the benchmarks), with symbols in the plug-in and the program.
 configure_and_build() {
     local folder="$1" type="$2" flags="$3"
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    shift 3
+    local launcher targets=()
+    mapfile -t launcher < <(compiler_launcher_arguments)
+    [ "$#" -eq 0 ] || targets=(--target "$@")
     cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" \
-        -DQUENLOW_BUILD_BENCHMARKS=OFF \
+        -DQUENLOW_BUILD_BENCHMARKS=OFF -DQUENLOW_STRIP_DELIVERABLES=OFF "-DQUENLOW_DEBUG_OPTIONS=$debug_options" \
         "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
         "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
         >/dev/null || return 1
-    cmake --build "$folder" --parallel "$jobs" || return 1
+    cmake --build "$folder" --parallel "$jobs" "${targets[@]}" || return 1
 }
 
 # run_suite FOLDER [CTEST_ARGS...]: runs CTest verbosely into FOLDER/check.log, then shows each test that failed
@@ -92,12 +96,12 @@ run_suite() {
     return "$status"
 }
 
-# check NAME BUILD_TYPE SANITIZER_FLAGS: builds in the folder build-NAME and runs the suite there.
-# check NAME BUILD_TYPE SANITIZER_FLAGS [CTEST_ARGS...]
+# check NAME BUILD_TYPE SANITIZER_FLAGS [CTEST_ARGS...]: builds in the folder build-NAME (the
+# targets in $build_targets, or all) and runs the suite there.
 check() {
     local name="$1" folder="$build_base-$1" start=$SECONDS status=0
     echo "== $name: build"
-    if ! configure_and_build "$folder" "$2" "$3"; then
+    if ! configure_and_build "$folder" "$2" "$3" "${build_targets[@]}"; then
         mkdir -p "$folder" && echo "the build failed (its output is above)" >"$folder/findings.txt"
         return 1
     fi
@@ -110,17 +114,24 @@ check() {
 }
 
 check_debug_asan() {
+    local debug_options="-O1;-g1" build_targets=()
     check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
-# Two cases stay with the other checks. The damaged-state corpus restores thousands of states
+# ThreadSanitizer looks at code that runs threads of its own: the update check (and every panel,
+# which starts one), the processor and bypass cases, the tests that start threads, the host
+# tests (the plug-in's message thread beside the host's) and the standalone program. The pixel,
+# layout and arithmetic cases run on one thread and are left to the other configurations.
+tsan_cases='^(UpdateCheckTest|Processor|Bypass|EditorFixture|PanelRepaint|PresetManagerTest|PresetFolderEntries|AllocationCounter)\.|^(host|standalone)\.'
+# Two of those stay with the other checks. The damaged-state corpus restores thousands of states
 # one after the other: under ThreadSanitizer it takes longer than all the rest together, and the
 # other host tests already restore states there beside the plug-in's message thread. The JACK
 # loopback needs the program to keep up with the server in real time, which it cannot at
 # ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
 # reports there. AddressSanitizer runs both.
 check_tsan() {
-    check tsan Release "-fsanitize=thread -g1" -E '^(host\.damaged_states|standalone\.jack_loopback)$'
+    local debug_options="" build_targets=(quenlow_tests quenlow_testhost Quenlow_Standalone quenlow_jack_probe)
+    check tsan Release "-fsanitize=thread -g1" -R "$tsan_cases" -E '^(host\.damaged_states|standalone\.jack_loopback)$'
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"

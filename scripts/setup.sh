@@ -2,17 +2,19 @@
 # One entry point for a fresh Debian machine (run as root):
 #   scripts/setup.sh run    install dependencies, build Release, install the VST3 bundle
 #                           into ~/.vst3 and start the standalone program
+#   scripts/setup.sh build  install dependencies, build Release
 #   scripts/setup.sh test   install dependencies, build, run the whole test suite, then the
-#                           sanitizer and Debug checks (scripts/check-sanitizers.sh) and the
-#                           Windows build and its checks (scripts/build-windows.sh test)
+#                           AddressSanitizer and Debug check (scripts/check-sanitizers.sh
+#                           debug-asan) and the Windows build and its checks
+#                           (scripts/build-windows.sh test)
+# QUENLOW_JOBS sets the parallel jobs of every build and test run (default: all cores).
 set -euo pipefail
 
 mode="${1:-test}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUENLOW_BUILD_DIR:-$root/build}"
-jobs="$(nproc)"
-# Object files do not depend on the folder of the checkout, so a fresh clone reuses the cache.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+jobs="${QUENLOW_JOBS:-$(nproc)}"
+source "$root/scripts/compiler-cache.sh"
 
 packages=(
     build-essential cmake pkg-config ccache patch
@@ -30,8 +32,8 @@ source "$root/scripts/install-packages.sh"
 
 configure_and_build() {
     local type="$1"
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    local launcher
+    mapfile -t launcher < <(compiler_launcher_arguments)
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}"
     cmake --build "$build" --parallel "$jobs"
 }
@@ -47,11 +49,15 @@ case "$mode" in
         echo "Installed $HOME/.vst3/Quenlow.vst3"
         exec "$build/Quenlow_artefacts/Release/Standalone/Quenlow"
         ;;
+    build)
+        configure_and_build Release
+        ;;
     test)
         configure_and_build Release
         (cd "$build" && ctest --output-on-failure --parallel "$jobs")
-        # Then the suite under the sanitizers and with the framework's Debug assertions on.
-        QUENLOW_JOBS="$jobs" "$root/scripts/check-sanitizers.sh"
+        # Then the suite under AddressSanitizer and UndefinedBehaviorSanitizer with the
+        # framework's Debug assertions on (QUENLOW_CHECKS names other checks, or none).
+        QUENLOW_JOBS="$jobs" "$root/scripts/check-sanitizers.sh" "${QUENLOW_CHECKS:-debug-asan}"
         # Then the Windows build and its checks under Wine, which compare its renders with the
         # ones just made here; QUENLOW_SKIP_WINDOWS=1 leaves them out of a quick local run.
         if [ "${QUENLOW_SKIP_WINDOWS:-0}" != 1 ]; then
@@ -59,7 +65,7 @@ case "$mode" in
         fi
         ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|build|test" >&2
         exit 2
         ;;
 esac

@@ -49,4 +49,11 @@ namespace
     };
 }
 
-START_JUCE_APPLICATION (BareWindowApplication)
+// The framework's application macro is reserved for the plug-in's own standalone program in
+// code built for the plug-in, so the window starts the application as that program's entry
+// point does.
+int main (int argc, char* argv[])
+{
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new BareWindowApplication(); };
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}
