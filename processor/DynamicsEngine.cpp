@@ -85,8 +85,19 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
         return;
 
     const float crossoverHz = p.crossoverHz < 20.0f ? 20.0f : std::min (p.crossoverHz, 2000.0f);
-    audioCrossover.setFrequency (crossoverHz);
-    detectorCrossover.setFrequency (crossoverHz);
+    const float crossoverWas = audioCrossover.designedFrequency();
+    const bool crossoverGlides = crossoverWas > 0.0f && std::abs (crossoverHz - crossoverWas) >= 0.001f;
+    if (! crossoverGlides) // a change glides across the block instead of jumping
+    {
+        audioCrossover.setFrequency (crossoverHz);
+        detectorCrossover.setFrequency (crossoverHz);
+    }
+
+    // The path that takes over after a stereo-link switch starts from the gains the other
+    // one had reached, not from where it was left long ago.
+    if (p.stereoLink != stereoLinkWasOn)
+        handOverDetection (p.stereoLink);
+    stereoLinkWasOn = p.stereoLink;
 
     BlockSettings block (p);
     const float focus = std::clamp (p.bandFocus, -1.0f, 1.0f);
@@ -97,6 +108,13 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     const float attack = smoothingCoefficient (p.attackMs, sampleRate);
     const float release = smoothingCoefficient (p.releaseMs, sampleRate);
     setUpGlides (p, block, numSamples, attack, release);
+    // The crossover moves by at most 50 octaves a second, as larger leaps within one block
+    // leave the filters ringing: a long way takes several blocks.
+    const float widestLeap = std::exp2 (50.0f * static_cast<float> (numSamples / sampleRate));
+    ramps.crossoverFrom = crossoverWas;
+    ramps.crossoverTo = std::clamp (crossoverHz, crossoverWas / widestLeap, crossoverWas * widestLeap);
+    ramps.crossoverMoves = crossoverGlides;
+    block.ramped = block.ramped || crossoverGlides;
     for (auto& detector : bandDetectors)
     {
         detector.attackCoeff = attack;
@@ -277,6 +295,39 @@ void DynamicsEngine::setUpGlides (const DynamicsParams& p, BlockSettings& block,
     r.gainOffsetDb = block.gainOffsetDb;
     block.ramped = r.makeupMoves || focus != r.focusFrom;
     ramps = r;
+}
+
+void DynamicsEngine::handOverDetection (bool toLinked) noexcept
+{
+    auto& low = bandDetectors[0];
+    auto& high = bandDetectors[1];
+    auto& lanes = unlinkedDetector;
+
+    if (toLinked)
+    {
+        // Each band follows the louder of its channels, which holds the larger gain change.
+        const Float4 e = lanes.laneEnvelopeDb, f = lanes.laneFeedbackDb;
+        const int lowLane = std::abs (e[1]) > std::abs (e[0]) ? 1 : 0;
+        const int highLane = std::abs (e[3]) > std::abs (e[2]) ? 3 : 2;
+        low.envelopeDb = e[lowLane];
+        low.feedbackDb = f[lowLane];
+        high.envelopeDb = e[highLane];
+        high.feedbackDb = f[highLane];
+        low.feedbackValid = high.feedbackValid = lanes.laneFeedbackValid;
+    }
+    else
+    {
+        lanes.laneEnvelopeDb = Float4 (low.envelopeDb, low.envelopeDb, high.envelopeDb, high.envelopeDb);
+        lanes.laneFeedbackDb = Float4 (low.feedbackDb, low.feedbackDb, high.feedbackDb, high.feedbackDb);
+        lanes.laneFeedbackValid = low.feedbackValid && high.feedbackValid;
+    }
+}
+
+float DynamicsEngine::BlockRamps::crossoverAfter (int n) const noexcept
+{
+    if (position + n >= length)
+        return crossoverTo;
+    return crossoverFrom * std::pow (crossoverTo / crossoverFrom, static_cast<float> (position + n) / static_cast<float> (length));
 }
 
 void DynamicsEngine::BlockRamps::next (int n, float* makeup, float* lowWeight, float* highWeight) noexcept
@@ -570,6 +621,13 @@ struct DynamicsEngine::LoopState
         }
     }
 
+    /** Both splits at a new frequency, their states kept. */
+    void setCrossover (float hz) noexcept
+    {
+        detectorSplit.setFrequency (hz);
+        audioSplit.setFrequency (hz);
+    }
+
     /** The next chunk's makeup and band weights while they glide. */
     void nextRamps (int n) noexcept { ramps.next (n, rampMakeup, rampLowWeight, rampHighWeight); }
 
@@ -745,6 +803,8 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
 
         if (s.ramped)
         {
+            if (ramps.crossoverMoves)
+                s.setCrossover (ramps.crossoverAfter (n));
             s.nextRamps (n);
             if constexpr (fishy)
                 fishyChunk<linked, true> (s, n);

@@ -75,7 +75,7 @@ private:
         float gainOffsetDb = 0.0f;
         float outputGainCeilingDb = maxNetGainDb; // band gain plus offset, as applied
         float bandGainCeilingDb = maxNetGainDb;   // band gain alone, for the FISHY feedback term
-        bool ramped = false;                      // makeup or band focus moves in this block
+        bool ramped = false;                      // makeup, band focus or crossover moves in this block
     };
 
     // Makeup, band focus and wet/dry glide to new values instead of stepping. The makeup is
@@ -97,6 +97,12 @@ private:
         float focusFrom = 0.0f, focusTo = 0.0f;
         float makeupGain = 1.0f, gainOffsetDb = 0.0f;
         bool makeupMoves = false;
+        float crossoverFrom = 0.0f, crossoverTo = 0.0f; // Hz
+        bool crossoverMoves = false;
+
+        /** The crossover frequency for the next n samples: on a geometric glide, the value
+            at their end, and exactly the new one at the end of the block. */
+        float crossoverAfter (int n) const noexcept;
 
         /** The next n samples' linear makeup and band weights. */
         void next (int n, float* makeup, float* lowWeight, float* highWeight) noexcept;
@@ -151,5 +157,7 @@ private:
 
     Glides glides;
     BlockRamps ramps;
+    bool stereoLinkWasOn = true;
+    void handOverDetection (bool toLinked) noexcept;
     void setUpGlides (const DynamicsParams& p, BlockSettings& block, int numSamples, float attack, float release) noexcept;
 };
