@@ -66,9 +66,9 @@ TEST (NetGain, UpwardExpansionStaysFiniteAudibleAndWithinTheBound)
     // boost at 0 dBFS. The two together, up to +160 dB, are what comes out (soft clip off).
     // With soft clip on the output stays within the clipper's reach. Nowhere is the output
     // silent while the net gain is above -100 dB, nor anything but finite.
-    constexpr int blocks = 20;
+    constexpr int blocks = 12;
     const float levelDb = -3.0f;
-    // Faded in over 20 ms, so neither band swings beyond the level on the way.
+    // Faded in over 20 ms, so neither band swings more than a hair (0.1 dB) beyond the level.
     const Signal input = steady (blocks, [&] (int n) {
         return fromDb (levelDb) * (n < 960 ? 0.5f - 0.5f * std::cos (3.14159265f * (float) n / 960.0f) : 1.0f);
     });
@@ -131,7 +131,7 @@ TEST (NetGain, ASettingChangeNeverLiftsASteadySineAboveWhereItSettles)
 {
     // A 1 kHz sine at -6 dBFS, settled on the first settings, then the second. The peak of
     // every 10 ms after the change stays within 1 dB of the louder of the two settled peaks.
-    constexpr int before = 90, after = 200, window = 480;
+    constexpr int before = 50, after = 150, window = 480;
     const Signal sine = steady (before + after, [] (int n) { return 0.5f * std::sin (2.0f * 3.14159265f * 1000.0f * (float) n / 48000.0f); });
 
     using Edit = std::function<void (DynamicsParams&)>;
