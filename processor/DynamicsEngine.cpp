@@ -40,6 +40,7 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
+    glides.settled = false;
 }
 
 void DynamicsEngine::reset() noexcept
@@ -59,6 +60,7 @@ void DynamicsEngine::reset() noexcept
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
+    glides.settled = false;
 }
 
 void DynamicsEngine::clearDetectors() noexcept
@@ -83,8 +85,19 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
         return;
 
     const float crossoverHz = p.crossoverHz < 20.0f ? 20.0f : std::min (p.crossoverHz, 2000.0f);
-    audioCrossover.setFrequency (crossoverHz);
-    detectorCrossover.setFrequency (crossoverHz);
+    const float crossoverWas = audioCrossover.designedFrequency();
+    const bool crossoverGlides = crossoverWas > 0.0f && std::abs (crossoverHz - crossoverWas) >= 0.001f;
+    if (! crossoverGlides) // a change glides across the block instead of jumping
+    {
+        audioCrossover.setFrequency (crossoverHz);
+        detectorCrossover.setFrequency (crossoverHz);
+    }
+
+    // The path that takes over after a stereo-link switch starts from the gains the other
+    // one had reached, not from where it was left long ago.
+    if (p.stereoLink != stereoLinkWasOn)
+        handOverDetection (p.stereoLink);
+    stereoLinkWasOn = p.stereoLink;
 
     BlockSettings block (p);
     const float focus = std::clamp (p.bandFocus, -1.0f, 1.0f);
@@ -92,11 +105,16 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     block.highWeight = 1.0f + std::min (focus, 0.0f);
     block.lookahead = lookaheadSamples (sampleRate, p.lookaheadMs);
 
-    const float makeupDb = computeMakeupDb (p);
-    block.makeupGain = BandDetector::gainOf (makeupDb);
-
     const float attack = smoothingCoefficient (p.attackMs, sampleRate);
     const float release = smoothingCoefficient (p.releaseMs, sampleRate);
+    setUpGlides (p, block, numSamples, attack, release);
+    // The crossover moves by at most 50 octaves a second, as larger leaps within one block
+    // leave the filters ringing: a long way takes several blocks.
+    const float widestLeap = std::exp2 (50.0f * static_cast<float> (numSamples / sampleRate));
+    ramps.crossoverFrom = crossoverWas;
+    ramps.crossoverTo = std::clamp (crossoverHz, crossoverWas / widestLeap, crossoverWas * widestLeap);
+    ramps.crossoverMoves = crossoverGlides;
+    block.ramped = block.ramped || crossoverGlides;
     for (auto& detector : bandDetectors)
     {
         detector.attackCoeff = attack;
@@ -125,6 +143,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     float outputSum = 0.0f;
     float outputMax = 0.0f;
     const float wet = std::clamp (p.wet, 0.0f, 1.0f);
+    const float wetFrom = glides.wet;
 
     // Blocks longer than the prepared size run in pieces that fit the dry buffer; every
     // piece continues the state of the one before, so the result is that of one long block.
@@ -153,8 +172,19 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
                 outputMax = std::max (std::abs (out[k]), outputMax);
                 outputSum += out[k] * out[k];
             }
-            for (int k = 0; k < length; ++k)
-                out[k] = (out[k] - dry[k]) * wet + dry[k];
+            if (wet == wetFrom)
+            {
+                for (int k = 0; k < length; ++k)
+                    out[k] = (out[k] - dry[k]) * wet + dry[k];
+            }
+            else // ramps across the block, reaching the new value at its last sample
+            {
+                for (int k = 0; k < length; ++k)
+                {
+                    const float w = wetFrom + (wet - wetFrom) * (static_cast<float> (start + k + 1) / static_cast<float> (numSamples));
+                    out[k] = (out[k] - dry[k]) * w + dry[k];
+                }
+            }
         }
 
         // NaN or infinity in the input (or a finite input so large that the filters overflow)
@@ -170,6 +200,15 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     }
 
     softClipWasOn = softClipOn;
+
+    // Where the glides stand after the block. The full-scale change approaches its target
+    // ever more slowly and is set onto it once within a thousandth of a dB, from where the
+    // makeup holds still again.
+    glides.makeupShare = ramps.shareTo;
+    glides.bandFocus = ramps.focusTo;
+    glides.wet = wet;
+    glides.fullScaleChangeDb = std::abs (ramps.fullScaleDb - ramps.fullScaleTargetDb) <= 1.0e-3f ? ramps.fullScaleTargetDb
+                                                                                                 : ramps.fullScaleDb;
 
     updateWeightedGainChange (p, block);
 
@@ -204,6 +243,115 @@ void DynamicsEngine::processBypassed (juce::AudioBuffer<float>& buffer, const Dy
     }
 
     writeIndex = (writeIndex + numSamples) & lineMask;
+}
+
+void DynamicsEngine::setUpGlides (const DynamicsParams& p, BlockSettings& block, int numSamples, float attack,
+                                  float release) noexcept
+{
+    const float share = std::clamp (p.makeupAmount, 0.0f, 1.0f);
+    const float fullScaleDb = block.curve (0.0f);
+    const float focus = std::clamp (p.bandFocus, -1.0f, 1.0f);
+
+    if (! glides.settled) // the first block after a clear starts where the settings are
+        glides = { true, share, fullScaleDb, focus, std::clamp (p.wet, 0.0f, 1.0f) };
+
+    BlockRamps r;
+    r.length = numSamples;
+    r.shareFrom = glides.makeupShare;
+    r.shareTo = share;
+    r.fullScaleDb = glides.fullScaleChangeDb;
+    r.fullScaleTargetDb = fullScaleDb;
+    // The makeup rises (the change at full scale falls) no faster than the band gains can
+    // fall to meet it, and falls no slower than they can rise, whichever of attack and
+    // release moves them: so it never lifts the output above where it settles.
+    r.fullScaleCoeff = fullScaleDb < r.fullScaleDb ? std::max (attack, release) : std::min (attack, release);
+    r.focusFrom = glides.bandFocus;
+    r.focusTo = focus;
+    r.makeupMoves = share != r.shareFrom || fullScaleDb != r.fullScaleDb;
+
+    // The highest makeup of the block: -change x share is bilinear, so it peaks at a corner.
+    float highestMakeupDb = computeMakeupDb (p);
+    if (r.makeupMoves)
+        for (float change : { r.fullScaleDb, fullScaleDb })
+            for (float s : { r.shareFrom, share })
+                highestMakeupDb = std::max (highestMakeupDb, -change * s);
+
+    if (highestMakeupDb > -100.0f)
+    {
+        block.makeupGain = BandDetector::gainOf (highestMakeupDb);
+        block.gainOffsetDb = 0.0f;
+        block.outputGainCeilingDb = block.bandGainCeilingDb = maxNetGainDb - highestMakeupDb;
+    }
+    else
+    {
+        // The makeup's own gain would round to nothing: it joins the band gains in dB.
+        block.makeupGain = 1.0f;
+        block.gainOffsetDb = highestMakeupDb;
+        block.outputGainCeilingDb = maxNetGainDb;
+        block.bandGainCeilingDb = maxNetGainDb + 100.0f;
+    }
+
+    r.makeupGain = block.makeupGain;
+    r.gainOffsetDb = block.gainOffsetDb;
+    block.ramped = r.makeupMoves || focus != r.focusFrom;
+    ramps = r;
+}
+
+void DynamicsEngine::handOverDetection (bool toLinked) noexcept
+{
+    auto& low = bandDetectors[0];
+    auto& high = bandDetectors[1];
+    auto& lanes = unlinkedDetector;
+
+    if (toLinked)
+    {
+        // Each band follows the louder of its channels, which holds the larger gain change.
+        const Float4 e = lanes.laneEnvelopeDb, f = lanes.laneFeedbackDb;
+        const int lowLane = std::abs (e[1]) > std::abs (e[0]) ? 1 : 0;
+        const int highLane = std::abs (e[3]) > std::abs (e[2]) ? 3 : 2;
+        low.envelopeDb = e[lowLane];
+        low.feedbackDb = f[lowLane];
+        high.envelopeDb = e[highLane];
+        high.feedbackDb = f[highLane];
+        low.feedbackValid = high.feedbackValid = lanes.laneFeedbackValid;
+    }
+    else
+    {
+        lanes.laneEnvelopeDb = Float4 (low.envelopeDb, low.envelopeDb, high.envelopeDb, high.envelopeDb);
+        lanes.laneFeedbackDb = Float4 (low.feedbackDb, low.feedbackDb, high.feedbackDb, high.feedbackDb);
+        lanes.laneFeedbackValid = low.feedbackValid && high.feedbackValid;
+    }
+}
+
+float DynamicsEngine::BlockRamps::crossoverAfter (int n) const noexcept
+{
+    if (position + n >= length)
+        return crossoverTo;
+    return crossoverFrom * std::pow (crossoverTo / crossoverFrom, static_cast<float> (position + n) / static_cast<float> (length));
+}
+
+void DynamicsEngine::BlockRamps::next (int n, float* makeup, float* lowWeight, float* highWeight) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        // Linear ramps reach their new values at the block's last sample.
+        const float t = static_cast<float> (position + k + 1) / static_cast<float> (length);
+        const float focus = focusFrom + (focusTo - focusFrom) * t;
+        lowWeight[k] = 1.0f - std::max (focus, 0.0f);
+        highWeight[k] = 1.0f + std::min (focus, 0.0f);
+
+        if (makeupMoves)
+        {
+            fullScaleDb = (fullScaleDb - fullScaleTargetDb) * fullScaleCoeff + fullScaleTargetDb;
+            const float share = shareFrom + (shareTo - shareFrom) * t;
+            makeup[k] = std::pow (10.0f, (-fullScaleDb * share - gainOffsetDb) * 0.05f);
+        }
+        else
+        {
+            makeup[k] = makeupGain;
+        }
+    }
+    position += n;
 }
 
 bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
@@ -247,10 +395,28 @@ namespace
     constexpr int chunkLength = 64;
     using ChunkLanes = Float4Scratch<chunkLength>;
 
+    /** How a block turns envelopes into gains: the offset added in dB before the step to a
+        linear gain and the ceiling of the result, for the gains applied to the output, and
+        the ceiling of the band gains that the FISHY feedback term measures. Without an offset
+        both are the same gains. */
+    struct GainLimits
+    {
+        float offsetDb, outputCeilingDb, bandCeilingDb;
+
+        bool separateFeedbackGains() const noexcept { return offsetDb != 0.0f; }
+        float output (float envelopeDb) const noexcept { return BandDetector::gainOf (std::min (envelopeDb + offsetDb, outputCeilingDb)); }
+        Float4 output (Float4 envelopeDb) const noexcept
+        {
+            return UnlinkedBandDetector::gainsOf (min (envelopeDb + Float4 (offsetDb), Float4 (outputCeilingDb)));
+        }
+        float band (float envelopeDb) const noexcept { return BandDetector::gainOf (std::min (envelopeDb, bandCeilingDb)); }
+        Float4 band (Float4 envelopeDb) const noexcept { return UnlinkedBandDetector::gainsOf (min (envelopeDb, Float4 (bandCeilingDb))); }
+    };
+
     /** Linked gains of a chunk in NORMAL mode, lanes (low, low, high, high). Only the last
         sample's feedback term is worked out: nothing reads it within the block, and it is
         what a switch to FISHY in the next block starts from. */
-    void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, int n,
+    void linkedGains (BandDetector& low, BandDetector& high, const GainCurve& curve, const GainLimits& limits, int n,
                       const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
     {
         // Levels in dB and the curve's targets depend on nothing but the band levels.
@@ -263,17 +429,21 @@ namespace
         }
 
         for (int k = 0; k < n; ++k)
-            gains.set (k, Float4::lowHalves (Float4 (BandDetector::gainOf (low.follow (lowTargets[k], false))),
-                                             Float4 (BandDetector::gainOf (high.follow (highTargets[k], false)))));
+            gains.set (k, Float4::lowHalves (Float4 (limits.output (low.follow (lowTargets[k], false))),
+                                             Float4 (limits.output (high.follow (highTargets[k], false)))));
+
+        Float4 g = gains[n - 1];
+        if (limits.separateFeedbackGains())
+            g = Float4::lowHalves (Float4 (limits.band (low.envelopeDb)), Float4 (limits.band (high.envelopeDb)));
 
         const Float4 pre = abs (delayedBands[n - 1]);
-        const Float4 post = abs (delayedBands[n - 1] * gains[n - 1]);
+        const Float4 post = abs (delayedBands[n - 1] * g);
         low.updateFeedback (maxOfLanes01 (post), maxOfLanes01 (pre), curve);
         high.updateFeedback (maxOfLanes23 (post), maxOfLanes23 (pre), curve);
     }
 
     /** Unlinked gains of a chunk in NORMAL mode, one per lane; the same passes on four lanes. */
-    void laneGains (UnlinkedBandDetector& lanes, const GainCurve& curve, int n,
+    void laneGains (UnlinkedBandDetector& lanes, const GainCurve& curve, const GainLimits& limits, int n,
                     const ChunkLanes& bands, const ChunkLanes& delayedBands, ChunkLanes& gains) noexcept
     {
         ChunkLanes targets;
@@ -281,9 +451,10 @@ namespace
             targets.set (k, curve.onUnlinkedLanes (UnlinkedBandDetector::toLaneDb (abs (bands[k]))));
 
         for (int k = 0; k < n; ++k)
-            gains.set (k, UnlinkedBandDetector::gainsOf (lanes.follow (targets[k], false)));
+            gains.set (k, limits.output (lanes.follow (targets[k], false)));
 
-        lanes.updateFeedback (abs (delayedBands[n - 1] * gains[n - 1]), abs (delayedBands[n - 1]), curve);
+        const Float4 g = limits.separateFeedbackGains() ? limits.band (lanes.laneEnvelopeDb) : gains[n - 1];
+        lanes.updateFeedback (abs (delayedBands[n - 1] * g), abs (delayedBands[n - 1]), curve);
     }
 
     /** One sample's gains in FISHY mode, lanes (low 0, low 1, high 0, high 1), with the
@@ -292,7 +463,8 @@ namespace
         the delayed bands are the detector's own, and so are their levels and targets.
         Inlined into the sample loop, so the detector state stays in registers. */
     template <bool sharedSplit, bool corrected>
-    forcedinline Float4 linkedFishyGains (LinkedDetectorPair& detectors, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
+    forcedinline Float4 linkedFishyGains (LinkedDetectorPair& detectors, const GainCurve& curve, const GainLimits& limits,
+                                          Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (bands)));
         const Float4 targets = curve.onLinkedBands (levelDb);
@@ -308,15 +480,19 @@ namespace
         else // only valid feedback terms count
             detectors.follow (Float4::select (detectors.feedbackValid, detectors.correctedTargets (targets), targets));
 
-        const Float4 g = detectors.gains();
+        const Float4 g = detectors.gains (limits.bandCeilingDb);
         const Float4 postDb = LinkedDetectorPair::toDetectorDb (LinkedDetectorPair::levelsOf (abs (delayedBands * g)));
         detectors.updateFeedback (postDb, preDb, asked);
+        if (limits.separateFeedbackGains())
+            return LinkedDetectorPair::bands (limits.output (LinkedDetectorPair::lowOf (detectors.envelopeDb)),
+                                              limits.output (LinkedDetectorPair::highOf (detectors.envelopeDb)));
         return g;
     }
 
     /** The same for the unlinked lanes. */
     template <bool sharedSplit, bool corrected>
-    forcedinline Float4 laneFishyGains (UnlinkedBandDetector& lanes, const GainCurve& curve, Float4 bands, Float4 delayedBands) noexcept
+    forcedinline Float4 laneFishyGains (UnlinkedBandDetector& lanes, const GainCurve& curve, const GainLimits& limits,
+                                        Float4 bands, Float4 delayedBands) noexcept
     {
         const Float4 levelDb = UnlinkedBandDetector::toLaneDb (abs (bands));
         const Float4 targets = curve.onUnlinkedLanes (levelDb);
@@ -333,9 +509,9 @@ namespace
         else
             envelopes = lanes.follow (targets, true); // applies the feedback term only if it is valid
 
-        const Float4 g = UnlinkedBandDetector::gainsOf (envelopes);
+        const Float4 g = limits.band (envelopes);
         lanes.updateFeedback (abs (delayedBands * g), preDb, asked);
-        return g;
+        return limits.separateFeedbackGains() ? limits.output (envelopes) : g;
     }
 }
 
@@ -365,7 +541,10 @@ struct DynamicsEngine::LoopState
           lookahead (block.lookahead),
           lowWeight (block.lowWeight),
           highWeight (block.highWeight),
-          makeup (block.makeupGain)
+          makeup (block.makeupGain),
+          limits { block.gainOffsetDb, block.outputGainCeilingDb, block.bandGainCeilingDb },
+          ramps (engine.ramps),
+          ramped (block.ramped)
     {
     }
 
@@ -442,14 +621,32 @@ struct DynamicsEngine::LoopState
         }
     }
 
+    /** Both splits at a new frequency, their states kept. */
+    void setCrossover (float hz) noexcept
+    {
+        detectorSplit.setFrequency (hz);
+        audioSplit.setFrequency (hz);
+    }
+
+    /** The next chunk's makeup and band weights while they glide. */
+    void nextRamps (int n) noexcept { ramps.next (n, rampMakeup, rampLowWeight, rampHighWeight); }
+
     /** Band gains, band focus and makeup; the plain band sum is the dry signal. */
+    template <bool glide>
     forcedinline void writeOutput (int k) noexcept
     {
         const Float4 lowDelayed = delayedBands()[k].lowHalfTwice();
         const Float4 highDelayed = delayedBands()[k].highHalfTwice();
         const Float4 g = gains[k];
-        const Float4 weighted = lowDelayed * (g.lowHalfTwice() * lowWeight) + highDelayed * (g.highHalfTwice() * highWeight);
-        const Float4 out = weighted * makeup;
+        Float4 lw = lowWeight, hw = highWeight, mk = makeup;
+        if constexpr (glide)
+        {
+            lw = Float4 (rampLowWeight[k]);
+            hw = Float4 (rampHighWeight[k]);
+            mk = Float4 (rampMakeup[k]);
+        }
+        const Float4 weighted = lowDelayed * (g.lowHalfTwice() * lw) + highDelayed * (g.highHalfTwice() * hw);
+        const Float4 out = weighted * mk;
         const Float4 dry = highDelayed + lowDelayed;
 
         in0s[k] = lane0 (out);
@@ -466,9 +663,9 @@ struct DynamicsEngine::LoopState
     void chunkGains (int n) noexcept
     {
         if constexpr (linked)
-            linkedGains (lowDetector, highDetector, curve, n, bands, delayedBands(), gains);
+            linkedGains (lowDetector, highDetector, curve, limits, n, bands, delayedBands(), gains);
         else
-            laneGains (lanes, curve, n, bands, delayedBands(), gains);
+            laneGains (lanes, curve, limits, n, bands, delayedBands(), gains);
     }
 
     /** One sample's gains in FISHY mode, after its split and delay. */
@@ -476,9 +673,9 @@ struct DynamicsEngine::LoopState
     forcedinline void fishyGains (int k) noexcept
     {
         if constexpr (linked)
-            gains.set (k, linkedFishyGains<sharedSplit, corrected> (linkedPair, curve, bands[k], delayedBands()[k]));
+            gains.set (k, linkedFishyGains<sharedSplit, corrected> (linkedPair, curve, limits, bands[k], delayedBands()[k]));
         else
-            gains.set (k, laneFishyGains<sharedSplit, corrected> (lanes, curve, bands[k], delayedBands()[k]));
+            gains.set (k, laneFishyGains<sharedSplit, corrected> (lanes, curve, limits, bands[k], delayedBands()[k]));
     }
 
     /** False only before the first sample after a clear, when a feedback term may be missing. */
@@ -513,6 +710,9 @@ struct DynamicsEngine::LoopState
     float* const line1;
     const int lookahead;
     const Float4 lowWeight, highWeight, makeup;
+    const GainLimits limits;
+    DynamicsEngine::BlockRamps& ramps;
+    const bool ramped;
 
     int chunkStart = 0;
     float* in0s = nullptr;
@@ -521,13 +721,15 @@ struct DynamicsEngine::LoopState
     ChunkLanes bands;   // undelayed bands: low 0, low 1, high 0, high 1
     ChunkLanes delayed; // delayed bands, the same lanes
     ChunkLanes gains;   // gain of each of those lanes
+
+    float rampMakeup[chunkLength], rampLowWeight[chunkLength], rampHighWeight[chunkLength];
 };
 
 namespace
 {
     /** NORMAL mode: passes over the chunk (split and measure, delay and split again, gains,
         output). */
-    template <bool linked, typename Loop>
+    template <bool linked, bool glide, typename Loop>
     forcedinline void normalChunk (Loop& s, int n) noexcept
     {
         for (int k = 0; k < n; ++k)
@@ -538,12 +740,12 @@ namespace
         s.template chunkGains<linked> (n);
 
         for (int k = 0; k < n; ++k)
-            s.writeOutput (k);
+            s.template writeOutput<glide> (k);
     }
 
     /** One sample in FISHY mode: its gains, and before them its split and delay unless
         those ran as passes. */
-    template <bool linked, bool corrected, bool filtersInSampleLoop, typename Loop>
+    template <bool linked, bool corrected, bool filtersInSampleLoop, bool glide, typename Loop>
     forcedinline void fishySample (Loop& s, int k) noexcept
     {
         if constexpr (filtersInSampleLoop)
@@ -553,11 +755,11 @@ namespace
         }
 
         s.template fishyGains<linked, corrected> (k);
-        s.writeOutput (k);
+        s.template writeOutput<glide> (k);
     }
 
     /** FISHY mode: sample after sample, each waiting for the previous one's feedback terms. */
-    template <bool linked, typename Loop>
+    template <bool linked, bool glide, typename Loop>
     forcedinline void fishyChunk (Loop& s, int n) noexcept
     {
         // The linked gains call the library for every sample, and each call would push the
@@ -574,10 +776,10 @@ namespace
         // Only the first sample after a clear can lack a feedback term.
         int k = 0;
         if (! s.template feedbackTermsValid<linked>())
-            fishySample<linked, false, filtersInSampleLoop> (s, k++);
+            fishySample<linked, false, filtersInSampleLoop, glide> (s, k++);
 
         for (; k < n; ++k)
-            fishySample<linked, true, filtersInSampleLoop> (s, k);
+            fishySample<linked, true, filtersInSampleLoop, glide> (s, k);
     }
 
     /** { make (0), make (1), ..., make (count - 1) }, each index as a compile-time constant. */
@@ -599,10 +801,24 @@ void DynamicsEngine::processSamples (float* ch0, float* ch1, float* dry0, float*
         const int n = std::min (chunkLength, numSamples - chunkStart);
         s.startChunk (chunkStart);
 
-        if constexpr (fishy)
-            fishyChunk<linked> (s, n);
+        if (s.ramped)
+        {
+            if (ramps.crossoverMoves)
+                s.setCrossover (ramps.crossoverAfter (n));
+            s.nextRamps (n);
+            if constexpr (fishy)
+                fishyChunk<linked, true> (s, n);
+            else
+                normalChunk<linked, true> (s, n);
+        }
+        else if constexpr (fishy)
+        {
+            fishyChunk<linked, false> (s, n);
+        }
         else
-            normalChunk<linked> (s, n);
+        {
+            normalChunk<linked, false> (s, n);
+        }
 
         s.finishChunk (n);
     }

@@ -65,9 +65,47 @@ private:
         explicit BlockSettings (const DynamicsParams& p) noexcept : curve (p) {}
 
         GainCurve curve;
-        float lowWeight = 1.0f, highWeight = 1.0f;
-        float makeupGain = 1.0f;
+        float lowWeight = 1.0f, highWeight = 1.0f; // at the end of the block
+        float makeupGain = 1.0f;                   // while the makeup holds still
         int lookahead = 0;
+
+        // Band gains in dB are limited so that, with the makeup, they never exceed
+        // maxNetGainDb. A makeup so deep that its own gain would round to nothing is added to
+        // the band gains in dB instead (gainOffsetDb), so that a boost it offsets still sounds.
+        float gainOffsetDb = 0.0f;
+        float outputGainCeilingDb = maxNetGainDb; // band gain plus offset, as applied
+        float bandGainCeilingDb = maxNetGainDb;   // band gain alone, for the FISHY feedback term
+        bool ramped = false;                      // makeup, band focus or crossover moves in this block
+    };
+
+    // Makeup, band focus and wet/dry glide to new values instead of stepping. The makeup is
+    // its share times the curve's gain change at full scale; the share ramps across a block,
+    // while the full-scale change follows the curve the way the band gains do, so the makeup
+    // never gets ahead of the gain change it offsets.
+    struct Glides
+    {
+        bool settled = false; // false until the first block sets the values below
+        float makeupShare = 0.0f, fullScaleChangeDb = 0.0f, bandFocus = 0.0f, wet = 0.0f;
+    };
+
+    /** One block's course of the gliding settings, handed out chunk by chunk. */
+    struct BlockRamps
+    {
+        int length = 1, position = 0;
+        float shareFrom = 0.0f, shareTo = 0.0f;
+        float fullScaleDb = 0.0f, fullScaleTargetDb = 0.0f, fullScaleCoeff = 0.0f;
+        float focusFrom = 0.0f, focusTo = 0.0f;
+        float makeupGain = 1.0f, gainOffsetDb = 0.0f;
+        bool makeupMoves = false;
+        float crossoverFrom = 0.0f, crossoverTo = 0.0f; // Hz
+        bool crossoverMoves = false;
+
+        /** The crossover frequency for the next n samples: on a geometric glide, the value
+            at their end, and exactly the new one at the end of the block. */
+        float crossoverAfter (int n) const noexcept;
+
+        /** The next n samples' linear makeup and band weights. */
+        void next (int n, float* makeup, float* lowWeight, float* highWeight) noexcept;
     };
 
     // Running measurements of the undelayed signal across the pieces of one block.
@@ -116,4 +154,10 @@ private:
 
     SoftClipOversampler softClip;
     bool softClipWasOn = false; // clip was on in the previous block
+
+    Glides glides;
+    BlockRamps ramps;
+    bool stereoLinkWasOn = true;
+    void handOverDetection (bool toLinked) noexcept;
+    void setUpGlides (const DynamicsParams& p, BlockSettings& block, int numSamples, float attack, float release) noexcept;
 };

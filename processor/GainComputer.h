@@ -123,3 +123,11 @@ int lookaheadSamples (double sampleRate, float lookaheadMs) noexcept;
 
 /** Longest look-ahead the engine's delay lines hold, in samples. */
 constexpr int maxLookaheadSamples = 4095;
+
+/** The largest net gain (band gain and makeup together) that the engine applies, in dB: the
+    span from the quietest level the detectors measure (1e-8, -160 dBFS) to full scale. Only
+    upward expansion, whose boost has no limit, ever asks for more; the other laws stay below
+    it (upward compression lifts the detectors' floor by at most 152 dB, FISHY holds its
+    targets within +48 dB, the makeup reaches +57 dB). At this gain every input the filters
+    take stays finite. */
+constexpr float maxNetGainDb = 160.0f;

@@ -83,10 +83,11 @@ struct LinkedDetectorPair
                                      distance * releaseCoeff + targetDb);
     }
 
-    /** BandDetector::gainOf for both envelopes. */
-    Float4 gains() const noexcept
+    /** BandDetector::gainOf for both envelopes, each held to a ceiling in dB. */
+    Float4 gains (float ceilingDb) const noexcept
     {
-        return bands (BandDetector::gainOf (lowOf (envelopeDb)), BandDetector::gainOf (highOf (envelopeDb)));
+        return bands (BandDetector::gainOf (std::min (lowOf (envelopeDb), ceilingDb)),
+                      BandDetector::gainOf (std::min (highOf (envelopeDb), ceilingDb)));
     }
 
     void updateFeedback (Float4 postDb, Float4 preDb, Float4 curveAtPreDb) noexcept
