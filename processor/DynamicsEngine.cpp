@@ -37,6 +37,9 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     softClip.prepare();
     softClipWasOn = false;
+    dryAlignment.prepare();
+    dryAlignmentWasOn = false;
+    lastPieceLength = 0;
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
@@ -56,6 +59,9 @@ void DynamicsEngine::reset() noexcept
 
     softClip.reset();
     softClipWasOn = false;
+    dryAlignment.reset();
+    dryAlignmentWasOn = false;
+    lastPieceLength = 0;
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
@@ -126,6 +132,11 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     float outputMax = 0.0f;
     const float wet = std::clamp (p.wet, 0.0f, 1.0f);
 
+    // A fully wet mix needs no dry signal, and so no dry alignment.
+    const bool alignDry = softClipOn && wet < 1.0f;
+    if (alignDry && ! dryAlignmentWasOn)
+        resumeDryAlignment (numChannels);
+
     // Blocks longer than the prepared size run in pieces that fit the dry buffer; every
     // piece continues the state of the one before, so the result is that of one long block.
     for (int start = 0; start < numSamples; start += pieceCapacity)
@@ -139,7 +150,11 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
             float* pieceChannels[2] = { ch0 + start, ch1 + start };
             juce::AudioBuffer<float> piece (pieceChannels, numChannels, length); // refers, allocates nothing
             softClip.process (piece, numChannels);
+
+            if (alignDry)
+                alignDryWithClipper (numChannels, length);
         }
+        lastPieceLength = length;
 
         // Output meter on the processed signal, then the wet/dry mix. Two passes: the meter's
         // running peak and sum go from sample to sample, while the mix links no sample to the
@@ -170,6 +185,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     }
 
     softClipWasOn = softClipOn;
+    dryAlignmentWasOn = alignDry;
 
     updateWeightedGainChange (p, block);
 
@@ -206,6 +222,23 @@ void DynamicsEngine::processBypassed (juce::AudioBuffer<float>& buffer, const Dy
     writeIndex = (writeIndex + numSamples) & lineMask;
 }
 
+void DynamicsEngine::alignDryWithClipper (int numChannels, int length) noexcept
+{
+    float* dryChannels[2] = { dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1) };
+    juce::AudioBuffer<float> dryPiece (dryChannels, numChannels, length); // refers, allocates nothing
+    dryAlignment.filterWithoutCurve (dryPiece, numChannels);
+}
+
+void DynamicsEngine::resumeDryAlignment (int numChannels) noexcept
+{
+    // The filters ring for a few hundred samples. Rather than start them from silence in
+    // the middle of the signal, which would click in the dry half of the mix, they run once
+    // over the dry signal of the previous piece, still in dryBuffer, and continue from there.
+    dryAlignment.reset();
+    if (lastPieceLength > 0)
+        alignDryWithClipper (numChannels, lastPieceLength);
+}
+
 bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
 {
     // The look-ahead lines hold raw input, which also went through the detector crossover.
@@ -214,7 +247,7 @@ bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
 
     return detectorCrossover.stateIsFinite() && audioCrossover.stateIsFinite() && allFinite (detectors)
            && allFinite (unlinkedDetector.laneEnvelopeDb) && allFinite (unlinkedDetector.laneFeedbackDb)
-           && (! softClipOn || softClip.stateIsFinite());
+           && (! softClipOn || (softClip.stateIsFinite() && dryAlignment.stateIsFinite()));
 }
 
 void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const BlockSettings& block) noexcept

@@ -120,6 +120,17 @@ void SoftClipOversampler::prepare()
 
 void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
+    run<true> (buffer, numChannels);
+}
+
+void SoftClipOversampler::filterWithoutCurve (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    run<false> (buffer, numChannels);
+}
+
+template <bool shaped>
+void SoftClipOversampler::run (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
     const int numSamples = buffer.getNumSamples();
     auto* channel0 = buffer.getWritePointer (0);
 
@@ -127,17 +138,19 @@ void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChan
     secondStage.beginBlock();
 
     if (numChannels >= 2)
-        processSamples<true> (channel0, buffer.getWritePointer (1), numSamples);
+        processSamples<true, shaped> (channel0, buffer.getWritePointer (1), numSamples);
     else
-        processSamples<false> (channel0, channel0, numSamples);
+        processSamples<false, shaped> (channel0, channel0, numSamples);
 
     firstStage.endBlock();
     secondStage.endBlock();
 }
 
-template <bool stereo>
+template <bool stereo, bool shaped>
 void SoftClipOversampler::processSamples (float* channel0, float* channel1, int numSamples) noexcept
 {
+    const auto shape = [] (Float4 u) noexcept { return shaped ? softClipShape (u) : u; };
+
     // Each step works on one vector: the up-steps put their two output values in the two
     // halves, so the curve shapes two oversampled values at once and the down-steps take
     // their two input values the same way.
@@ -149,8 +162,8 @@ void SoftClipOversampler::processSamples (float* channel0, float* channel1, int 
         const Float4 u01 = secondStage.upsample (a.lowHalfTwice());  // u0 | u1
         const Float4 u23 = secondStage.upsample (a.highHalfTwice()); // u2 | u3
 
-        const Float4 d0 = secondStage.downsample (softClipShape (u01));
-        const Float4 d1 = secondStage.downsample (softClipShape (u23));
+        const Float4 d0 = secondStage.downsample (shape (u01));
+        const Float4 d1 = secondStage.downsample (shape (u23));
         const Float4 output = firstStage.downsample (Float4::lowHalves (d0, d1));
 
         channel0[k] = output[0];
