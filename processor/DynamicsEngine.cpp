@@ -149,10 +149,15 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
         {
             float* pieceChannels[2] = { ch0 + start, ch1 + start };
             juce::AudioBuffer<float> piece (pieceChannels, numChannels, length); // refers, allocates nothing
-            softClip.process (piece, numChannels);
-
             if (alignDry)
-                alignDryWithClipper (numChannels, length);
+            {
+                juce::AudioBuffer<float> dryPiece (dryBuffer.getArrayOfWritePointers(), numChannels, length);
+                softClip.processWithTwin (piece, dryAlignment, dryPiece, numChannels);
+            }
+            else
+            {
+                softClip.process (piece, numChannels);
+            }
         }
         lastPieceLength = length;
 
@@ -222,13 +227,6 @@ void DynamicsEngine::processBypassed (juce::AudioBuffer<float>& buffer, const Dy
     writeIndex = (writeIndex + numSamples) & lineMask;
 }
 
-void DynamicsEngine::alignDryWithClipper (int numChannels, int length) noexcept
-{
-    float* dryChannels[2] = { dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1) };
-    juce::AudioBuffer<float> dryPiece (dryChannels, numChannels, length); // refers, allocates nothing
-    dryAlignment.filterWithoutCurve (dryPiece, numChannels);
-}
-
 void DynamicsEngine::resumeDryAlignment (int numChannels) noexcept
 {
     // The filters ring for a few hundred samples. Rather than start them from silence in
@@ -236,7 +234,10 @@ void DynamicsEngine::resumeDryAlignment (int numChannels) noexcept
     // over the dry signal of the previous piece, still in dryBuffer, and continue from there.
     dryAlignment.reset();
     if (lastPieceLength > 0)
-        alignDryWithClipper (numChannels, lastPieceLength);
+    {
+        juce::AudioBuffer<float> history (dryBuffer.getArrayOfWritePointers(), numChannels, lastPieceLength);
+        dryAlignment.filterWithoutCurve (history, numChannels);
+    }
 }
 
 bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept

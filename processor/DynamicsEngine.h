@@ -119,7 +119,6 @@ private:
     SoftClipOversampler softClip;
     bool softClipWasOn = false; // clip was on in the previous block
 
-    void alignDryWithClipper (int numChannels, int length) noexcept;
     void resumeDryAlignment (int numChannels) noexcept;
 
     SoftClipOversampler dryAlignment; // the clipper's filters without the curve, for the dry signal

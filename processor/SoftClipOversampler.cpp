@@ -172,6 +172,59 @@ void SoftClipOversampler::processSamples (float* channel0, float* channel1, int 
     }
 }
 
+void SoftClipOversampler::processWithTwin (juce::AudioBuffer<float>& buffer, SoftClipOversampler& twin,
+                                           juce::AudioBuffer<float>& other, int numChannels) noexcept
+{
+    const int numSamples = std::min (buffer.getNumSamples(), other.getNumSamples());
+    auto* channel0 = buffer.getWritePointer (0);
+    auto* otherChannel0 = other.getWritePointer (0);
+
+    for (auto* stage : { &firstStage, &secondStage, &twin.firstStage, &twin.secondStage })
+        stage->beginBlock();
+
+    if (numChannels >= 2)
+        processSamplesWithTwin<true> (channel0, buffer.getWritePointer (1), twin, otherChannel0, other.getWritePointer (1), numSamples);
+    else
+        processSamplesWithTwin<false> (channel0, channel0, twin, otherChannel0, otherChannel0, numSamples);
+
+    for (auto* stage : { &firstStage, &secondStage, &twin.firstStage, &twin.secondStage })
+        stage->endBlock();
+}
+
+template <bool stereo>
+void SoftClipOversampler::processSamplesWithTwin (float* channel0, float* channel1, SoftClipOversampler& twin,
+                                                  float* otherChannel0, float* otherChannel1, int numSamples) noexcept
+{
+    // The steps of processSamples, each followed by the twin's same step without the curve.
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const Float4 input (channel0[k], channel1[k], channel0[k], channel1[k]);
+        const Float4 otherInput (otherChannel0[k], otherChannel1[k], otherChannel0[k], otherChannel1[k]);
+
+        const Float4 a = firstStage.upsample (input);
+        const Float4 otherA = twin.firstStage.upsample (otherInput);
+        const Float4 u01 = secondStage.upsample (a.lowHalfTwice());
+        const Float4 otherU01 = twin.secondStage.upsample (otherA.lowHalfTwice());
+        const Float4 u23 = secondStage.upsample (a.highHalfTwice());
+        const Float4 otherU23 = twin.secondStage.upsample (otherA.highHalfTwice());
+
+        const Float4 d0 = secondStage.downsample (softClipShape (u01));
+        const Float4 otherD0 = twin.secondStage.downsample (otherU01);
+        const Float4 d1 = secondStage.downsample (softClipShape (u23));
+        const Float4 otherD1 = twin.secondStage.downsample (otherU23);
+        const Float4 output = firstStage.downsample (Float4::lowHalves (d0, d1));
+        const Float4 otherOutput = twin.firstStage.downsample (Float4::lowHalves (otherD0, otherD1));
+
+        channel0[k] = output[0];
+        otherChannel0[k] = otherOutput[0];
+        if constexpr (stereo)
+        {
+            channel1[k] = output[1];
+            otherChannel1[k] = otherOutput[1];
+        }
+    }
+}
+
 void SoftClipOversampler::reset() noexcept
 {
     firstStage.clearState();

@@ -150,6 +150,12 @@ public:
         phase alone. Allocates nothing. */
     void filterWithoutCurve (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
+    /** `process` on `buffer` and, in the same pass, `twin.filterWithoutCurve` on `other`
+        (as many samples and channels): the same results as the two calls one after the
+        other, at less cost, since the two independent filter chains overlap. */
+    void processWithTwin (juce::AudioBuffer<float>& buffer, SoftClipOversampler& twin,
+                          juce::AudioBuffer<float>& other, int numChannels) noexcept;
+
     /** Clears both stages' filter state, keeping their design. */
     void reset() noexcept;
 
@@ -164,4 +170,8 @@ private:
 
     template <bool stereo, bool shaped>
     void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+
+    template <bool stereo>
+    void processSamplesWithTwin (float* channel0, float* channel1, SoftClipOversampler& twin,
+                                 float* otherChannel0, float* otherChannel1, int numSamples) noexcept;
 };
