@@ -43,6 +43,7 @@ namespace
         params.fishy = state.range (1) != 0;
         params.lookaheadMs = static_cast<float> (state.range (2));
         const bool softClip = state.range (3) != 0;
+        params.wet = static_cast<float> (state.range (4)) / 100.0f;
 
         static const auto source = makeSource();
         DynamicsEngine engine;
@@ -63,18 +64,20 @@ namespace
         }
 
         state.SetLabel (std::string (params.stereoLink ? "linked" : "unlinked") + (params.fishy ? " FISHY" : " NORMAL")
-                        + " look-ahead " + std::to_string (state.range (2)) + " ms" + (softClip ? " soft clip" : ""));
+                        + " look-ahead " + std::to_string (state.range (2)) + " ms" + (softClip ? " soft clip" : "")
+                        + (state.range (4) < 100 ? " wet " + std::to_string (state.range (4)) + " %" : ""));
         state.counters["xRealtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
                                                           benchmark::Counter::kIsRate);
     }
 }
 
 // Every mode without the soft clipper, then the 4x clipper on in NORMAL mode (its cost does
-// not depend on the mode). Goal with the clipper on: at least 250x real time, linked.
+// not depend on the mode), fully wet and at a partial mix, where the dry signal passes the
+// clipper's filters too. Goal with the clipper on: at least 250x real time, linked.
 BENCHMARK (engineSpeed)
-    ->ArgNames ({ "link", "fishy", "lookaheadMs", "softClip" })
-    ->ArgsProduct ({ { 1, 0 }, { 0, 1 }, { 0, 5 }, { 0 } })
-    ->ArgsProduct ({ { 1, 0 }, { 0 }, { 0, 5 }, { 1 } })
+    ->ArgNames ({ "link", "fishy", "lookaheadMs", "softClip", "wetPercent" })
+    ->ArgsProduct ({ { 1, 0 }, { 0, 1 }, { 0, 5 }, { 0 }, { 100 } })
+    ->ArgsProduct ({ { 1, 0 }, { 0 }, { 0, 5 }, { 1 }, { 100, 50 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

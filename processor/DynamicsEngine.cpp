@@ -37,6 +37,9 @@ void DynamicsEngine::prepare (double newSampleRate, int blockSize)
 
     softClip.prepare();
     softClipWasOn = false;
+    dryAlignment.prepare();
+    dryAlignmentWasOn = false;
+    lastPieceLength = 0;
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
@@ -57,6 +60,9 @@ void DynamicsEngine::reset() noexcept
 
     softClip.reset();
     softClipWasOn = false;
+    dryAlignment.reset();
+    dryAlignmentWasOn = false;
+    lastPieceLength = 0;
 
     clearDetectors();
     weightedGainChangeDb = 0.0f;
@@ -145,6 +151,12 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     const float wet = std::clamp (p.wet, 0.0f, 1.0f);
     const float wetFrom = glides.wet;
 
+    // A fully wet mix needs no dry signal, and so no dry alignment; a block whose wet/dry
+    // ramps away from or towards fully wet mixes some dry signal in.
+    const bool alignDry = softClipOn && (wet < 1.0f || wetFrom < 1.0f);
+    if (alignDry && ! dryAlignmentWasOn)
+        resumeDryAlignment (numChannels);
+
     // Blocks longer than the prepared size run in pieces that fit the dry buffer; every
     // piece continues the state of the one before, so the result is that of one long block.
     for (int start = 0; start < numSamples; start += pieceCapacity)
@@ -157,8 +169,17 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
         {
             float* pieceChannels[2] = { ch0 + start, ch1 + start };
             juce::AudioBuffer<float> piece (pieceChannels, numChannels, length); // refers, allocates nothing
-            softClip.process (piece, numChannels);
+            if (alignDry)
+            {
+                juce::AudioBuffer<float> dryPiece (dryBuffer.getArrayOfWritePointers(), numChannels, length);
+                softClip.processWithTwin (piece, dryAlignment, dryPiece, numChannels);
+            }
+            else
+            {
+                softClip.process (piece, numChannels);
+            }
         }
+        lastPieceLength = length;
 
         // Output meter on the processed signal, then the wet/dry mix. Two passes: the meter's
         // running peak and sum go from sample to sample, while the mix links no sample to the
@@ -200,6 +221,7 @@ void DynamicsEngine::process (juce::AudioBuffer<float>& buffer, const DynamicsPa
     }
 
     softClipWasOn = softClipOn;
+    dryAlignmentWasOn = alignDry;
 
     // Where the glides stand after the block. The full-scale change approaches its target
     // ever more slowly and is set onto it once within a thousandth of a dB, from where the
@@ -354,6 +376,19 @@ void DynamicsEngine::BlockRamps::next (int n, float* makeup, float* lowWeight, f
     position += n;
 }
 
+void DynamicsEngine::resumeDryAlignment (int numChannels) noexcept
+{
+    // The filters ring for a few hundred samples. Rather than start them from silence in
+    // the middle of the signal, which would click in the dry half of the mix, they run once
+    // over the dry signal of the previous piece, still in dryBuffer, and continue from there.
+    dryAlignment.reset();
+    if (lastPieceLength > 0)
+    {
+        juce::AudioBuffer<float> history (dryBuffer.getArrayOfWritePointers(), numChannels, lastPieceLength);
+        dryAlignment.filterWithoutCurve (history, numChannels);
+    }
+}
+
 bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
 {
     // The look-ahead lines hold raw input, which also went through the detector crossover.
@@ -362,7 +397,7 @@ bool DynamicsEngine::signalStateIsFinite (bool softClipOn) const noexcept
 
     return detectorCrossover.stateIsFinite() && audioCrossover.stateIsFinite() && allFinite (detectors)
            && allFinite (unlinkedDetector.laneEnvelopeDb) && allFinite (unlinkedDetector.laneFeedbackDb)
-           && (! softClipOn || softClip.stateIsFinite());
+           && (! softClipOn || (softClip.stateIsFinite() && dryAlignment.stateIsFinite()));
 }
 
 void DynamicsEngine::updateWeightedGainChange (const DynamicsParams& p, const BlockSettings& block) noexcept

@@ -13,7 +13,9 @@
     the delayed sample, splits it with a second crossover and applies the band gains,
     band focus and makeup; the sum of the two delayed bands is kept as the dry signal.
     After the samples come the optional 4x soft clipper, the output measurement and the
-    wet/dry mix. The clipper's delay (about 4.4 samples) reaches the processed signal only.
+    wet/dry mix. While the clipper runs and the mix is not fully wet, the dry signal passes
+    the clipper's up- and down-sampling filters without the curve, so the two halves of the
+    mix share the clipper's delay and phase (about 4.4 samples, not reported as latency).
 
     Works on channels 0 and 1 in place (a mono block uses channel 0 for both lanes and
     writes only channel 0). Allocates only in prepare(). */
@@ -160,4 +162,9 @@ private:
     bool stereoLinkWasOn = true;
     void handOverDetection (bool toLinked) noexcept;
     void setUpGlides (const DynamicsParams& p, BlockSettings& block, int numSamples, float attack, float release) noexcept;
+    void resumeDryAlignment (int numChannels) noexcept;
+
+    SoftClipOversampler dryAlignment; // the clipper's filters without the curve, for the dry signal
+    bool dryAlignmentWasOn = false;   // the dry signal passed them in the previous block
+    int lastPieceLength = 0;          // samples of the previous piece's dry signal in dryBuffer
 };

@@ -11,12 +11,14 @@ namespace
     constexpr float peakHoldSeconds = 1.0f;
     constexpr float peakFallDbPerSecond = 30.0f;
 
-    // NaN reads as the floor and infinity as the largest finite value, so no block's figures
-    // can put NaN or infinity into the smoothing state, where it would stay for good.
+    // NaN reads as the floor and anything above the ceiling, infinity included, as the
+    // ceiling, so no block's figures can put NaN or infinity into the smoothing state, and
+    // no single loud block can hold the meter above its scale for longer than the usual
+    // hold and fall.
     float toMeterDb (float linear) noexcept
     {
-        return linear > 0.0f ? std::max (20.0f * std::log10 (std::min (linear, std::numeric_limits<float>::max())),
-                                         LevelMeter::floorDb)
+        return linear > 0.0f ? std::clamp (20.0f * std::log10 (std::min (linear, std::numeric_limits<float>::max())),
+                                           LevelMeter::floorDb, LevelMeter::ceilingDb)
                              : LevelMeter::floorDb;
     }
 }

@@ -120,6 +120,17 @@ void SoftClipOversampler::prepare()
 
 void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
+    run<true> (buffer, numChannels);
+}
+
+void SoftClipOversampler::filterWithoutCurve (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    run<false> (buffer, numChannels);
+}
+
+template <bool shaped>
+void SoftClipOversampler::run (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
     const int numSamples = buffer.getNumSamples();
     auto* channel0 = buffer.getWritePointer (0);
 
@@ -127,17 +138,19 @@ void SoftClipOversampler::process (juce::AudioBuffer<float>& buffer, int numChan
     secondStage.beginBlock();
 
     if (numChannels >= 2)
-        processSamples<true> (channel0, buffer.getWritePointer (1), numSamples);
+        processSamples<true, shaped> (channel0, buffer.getWritePointer (1), numSamples);
     else
-        processSamples<false> (channel0, channel0, numSamples);
+        processSamples<false, shaped> (channel0, channel0, numSamples);
 
     firstStage.endBlock();
     secondStage.endBlock();
 }
 
-template <bool stereo>
+template <bool stereo, bool shaped>
 void SoftClipOversampler::processSamples (float* channel0, float* channel1, int numSamples) noexcept
 {
+    const auto shape = [] (Float4 u) noexcept { return shaped ? softClipShape (u) : u; };
+
     // Each step works on one vector: the up-steps put their two output values in the two
     // halves, so the curve shapes two oversampled values at once and the down-steps take
     // their two input values the same way.
@@ -149,13 +162,66 @@ void SoftClipOversampler::processSamples (float* channel0, float* channel1, int 
         const Float4 u01 = secondStage.upsample (a.lowHalfTwice());  // u0 | u1
         const Float4 u23 = secondStage.upsample (a.highHalfTwice()); // u2 | u3
 
-        const Float4 d0 = secondStage.downsample (softClipShape (u01));
-        const Float4 d1 = secondStage.downsample (softClipShape (u23));
+        const Float4 d0 = secondStage.downsample (shape (u01));
+        const Float4 d1 = secondStage.downsample (shape (u23));
         const Float4 output = firstStage.downsample (Float4::lowHalves (d0, d1));
 
         channel0[k] = output[0];
         if constexpr (stereo)
             channel1[k] = output[1];
+    }
+}
+
+void SoftClipOversampler::processWithTwin (juce::AudioBuffer<float>& buffer, SoftClipOversampler& twin,
+                                           juce::AudioBuffer<float>& other, int numChannels) noexcept
+{
+    const int numSamples = std::min (buffer.getNumSamples(), other.getNumSamples());
+    auto* channel0 = buffer.getWritePointer (0);
+    auto* otherChannel0 = other.getWritePointer (0);
+
+    for (auto* stage : { &firstStage, &secondStage, &twin.firstStage, &twin.secondStage })
+        stage->beginBlock();
+
+    if (numChannels >= 2)
+        processSamplesWithTwin<true> (channel0, buffer.getWritePointer (1), twin, otherChannel0, other.getWritePointer (1), numSamples);
+    else
+        processSamplesWithTwin<false> (channel0, channel0, twin, otherChannel0, otherChannel0, numSamples);
+
+    for (auto* stage : { &firstStage, &secondStage, &twin.firstStage, &twin.secondStage })
+        stage->endBlock();
+}
+
+template <bool stereo>
+void SoftClipOversampler::processSamplesWithTwin (float* channel0, float* channel1, SoftClipOversampler& twin,
+                                                  float* otherChannel0, float* otherChannel1, int numSamples) noexcept
+{
+    // The steps of processSamples, each followed by the twin's same step without the curve.
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const Float4 input (channel0[k], channel1[k], channel0[k], channel1[k]);
+        const Float4 otherInput (otherChannel0[k], otherChannel1[k], otherChannel0[k], otherChannel1[k]);
+
+        const Float4 a = firstStage.upsample (input);
+        const Float4 otherA = twin.firstStage.upsample (otherInput);
+        const Float4 u01 = secondStage.upsample (a.lowHalfTwice());
+        const Float4 otherU01 = twin.secondStage.upsample (otherA.lowHalfTwice());
+        const Float4 u23 = secondStage.upsample (a.highHalfTwice());
+        const Float4 otherU23 = twin.secondStage.upsample (otherA.highHalfTwice());
+
+        const Float4 d0 = secondStage.downsample (softClipShape (u01));
+        const Float4 otherD0 = twin.secondStage.downsample (otherU01);
+        const Float4 d1 = secondStage.downsample (softClipShape (u23));
+        const Float4 otherD1 = twin.secondStage.downsample (otherU23);
+        const Float4 output = firstStage.downsample (Float4::lowHalves (d0, d1));
+        const Float4 otherOutput = twin.firstStage.downsample (Float4::lowHalves (otherD0, otherD1));
+
+        channel0[k] = output[0];
+        otherChannel0[k] = otherOutput[0];
+        if constexpr (stereo)
+        {
+            channel1[k] = output[1];
+            otherChannel1[k] = otherOutput[1];
+        }
     }
 }
 

@@ -125,7 +125,9 @@ inline Float4 softClipShape (Float4 u) noexcept
 /** 4x oversampled soft clipper for channels 0 and 1, in place. Two cascaded half-band
     stages raise the rate to 4x, every oversampled value goes through `softClipShape`, and
     the same stages bring it back down. The round trip delays the signal by about 4.4
-    samples at low frequencies; nothing here compensates that.
+    samples at low frequencies (more near the top of the band: the filters are not
+    linear-phase); a second instance run with `filterWithoutCurve` gives another signal the
+    same delay and phase, so the two can be mixed.
 
     Call `prepare` before the first `process`. */
 class SoftClipOversampler
@@ -144,6 +146,16 @@ public:
         feeds channel 0 to both channel lanes and writes only channel 0. Allocates nothing. */
     void process (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
+    /** The same up- and down-sampling, in place, without the curve: the filters' delay and
+        phase alone. Allocates nothing. */
+    void filterWithoutCurve (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
+    /** `process` on `buffer` and, in the same pass, `twin.filterWithoutCurve` on `other`
+        (as many samples and channels): the same results as the two calls one after the
+        other, at less cost, since the two independent filter chains overlap. */
+    void processWithTwin (juce::AudioBuffer<float>& buffer, SoftClipOversampler& twin,
+                          juce::AudioBuffer<float>& other, int numChannels) noexcept;
+
     /** Clears both stages' filter state, keeping their design. */
     void reset() noexcept;
 
@@ -153,6 +165,13 @@ public:
     HalfbandStage firstStage, secondStage;
 
 private:
-    template <bool stereo>
+    template <bool shaped>
+    void run (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
+    template <bool stereo, bool shaped>
     void processSamples (float* channel0, float* channel1, int numSamples) noexcept;
+
+    template <bool stereo>
+    void processSamplesWithTwin (float* channel0, float* channel1, SoftClipOversampler& twin,
+                                 float* otherChannel0, float* otherChannel1, int numSamples) noexcept;
 };

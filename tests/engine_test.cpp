@@ -820,13 +820,14 @@ TEST (Engine, SoftClipSwitchedOffForgetsItsStateAndStartsFromSilenceWhenOnAgain)
     }
 }
 
-TEST (Engine, HalfWetMixesTheUndelayedDryHalfWithTheLaterClippedHalf)
+TEST (Engine, HalfWetMixLinesUpTheDryHalfWithTheClippedHalf)
 {
-    // A quiet 100 Hz sine (480-sample periods) through transparent settings. The processed
-    // half of the mix is the clipper's output: small-signal gain 2.45550752 / 2.44506645 and
-    // about 4.43 samples late at low frequencies. The dry half is the delayed band sum with
-    // no allowance for the clipper. Gain and lag come from the complex amplitudes at 100 Hz
-    // over whole periods.
+    // A quiet 100 Hz sine (480-sample periods) through transparent settings. The fully wet
+    // output is the clipper's: small-signal gain 2.45550752 / 2.44506645 and about 4.43
+    // samples later than the plain band sum. At half wet the dry half (the mix less half the
+    // fully wet output) must carry the same delay, so it lines up with the processed half:
+    // their ratio is the curve's slope with no lag. Gains and lags come from the complex
+    // amplitudes at 100 Hz over whole periods.
     constexpr int period = 480, settle = 10 * period, measured = 10 * period;
     const double w = juce::MathConstants<double>::twoPi / period;
     const auto sine = makeSignal (2, settle + measured,
@@ -838,35 +839,107 @@ TEST (Engine, HalfWetMixesTheUndelayedDryHalfWithTheLaterClippedHalf)
         run.params = transparent();
         run.params.crossoverHz = 500.0f;
         run.params.lookaheadMs = lookaheadMs;
-        run.params.wet = 0.5f;
         run.softClip = true;
-        const Signal out = run.process (sine);
+        run.params.wet = 1.0f;
+        const Signal wet = run.process (sine);
+        run.params.wet = 0.5f;
+        const Signal half = run.process (sine);
         const int L = lookaheadSamples (rate, lookaheadMs);
 
         for (int c = 0; c < 2; ++c)
         {
-            const auto dry = bandSum (sine[(size_t) c], 500.0f, L);
-            std::complex<double> processedHalf, dryHalf;
+            const auto plain = bandSum (sine[(size_t) c], 500.0f, L);
+            std::complex<double> processedHalf, dryHalf, plainHalf;
             for (int n = settle; n < settle + measured; ++n)
             {
                 const auto phasor = std::polar (1.0, -w * n);
-                processedHalf += ((double) out[(size_t) c][(size_t) n] - 0.5 * dry[(size_t) n]) * phasor;
-                dryHalf += 0.5 * dry[(size_t) n] * phasor;
+                processedHalf += 0.5 * (double) wet[(size_t) c][(size_t) n] * phasor;
+                dryHalf += ((double) half[(size_t) c][(size_t) n] - 0.5 * wet[(size_t) c][(size_t) n]) * phasor;
+                plainHalf += 0.5 * plain[(size_t) n] * phasor;
             }
 
-            const auto ratio = processedHalf / dryHalf;
             const std::string what = "look-ahead " + std::to_string (L) + " channel " + std::to_string (c);
-            EXPECT_NEAR (std::abs (ratio), 2.45550752 / 2.44506645, 1.0e-4) << what;
-            EXPECT_NEAR (-std::arg (ratio) / w, 4.43, 0.02) << what;
+            const auto wetAgainstPlain = processedHalf / plainHalf;
+            EXPECT_NEAR (std::abs (wetAgainstPlain), 2.45550752 / 2.44506645, 1.0e-4) << what;
+            EXPECT_NEAR (-std::arg (wetAgainstPlain) / w, 4.43, 0.02) << what;
+
+            const auto wetAgainstDry = processedHalf / dryHalf;
+            EXPECT_NEAR (std::abs (wetAgainstDry), 2.45550752 / 2.44506645, 1.0e-4) << what;
+            EXPECT_NEAR (-std::arg (wetAgainstDry) / w, 0.0, 0.01) << what;
         }
     }
 }
 
-TEST (Engine, OutputMeterReadsTheClippedSignalWhileTheDryPartSkipsTheClipper)
+namespace
+{
+    /** Amplitude of the tone at `hz` in `signal` from `start` on: the least-squares fit of a
+        sine and a cosine, which needs no whole number of periods. */
+    double toneAmplitude (const std::vector<float>& signal, size_t start, double hz, double sampleRate)
+    {
+        const double w = juce::MathConstants<double>::twoPi * hz / sampleRate;
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        for (size_t n = start; n < signal.size(); ++n)
+        {
+            const double s = std::sin (w * (double) n), c = std::cos (w * (double) n), y = signal[n];
+            ss += s * s, sc += s * c, cc += c * c, ys += y * s, yc += y * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        return std::hypot (a, b);
+    }
+}
+
+TEST (Engine, SoftClipGivesEveryWetDryMixTheSameSmallSignalResponse)
+{
+    // A -30 dBFS tone through transparent settings: neither the gains nor the curve bend it,
+    // so the processed and the dry half of the mix differ only by the curve's small-signal
+    // slope (0.037 dB), as long as both have passed the same filters. Any difference in
+    // delay or phase between them would show as a comb: a dip at some frequencies.
+    const double frequencies[] = { 20, 50, 100, 220, 500, 1000, 2000, 3000, 4000, 5000, 5500, 7000,
+                                   8000, 10000, 12000, 14000, 15000, 16000, 18000, 20000 };
+    constexpr int blockLength = 256, settle = 4096, measured = 4096;
+    constexpr float amplitude = 0.0316f;
+
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (double hz : frequencies)
+        {
+            const double w = juce::MathConstants<double>::twoPi * hz / sampleRate;
+            std::vector<float> tone (settle + measured);
+            for (size_t n = 0; n < tone.size(); ++n)
+                tone[n] = amplitude * (float) std::sin (w * (double) n);
+
+            double gainDb[3] {};
+            const float wets[] = { 1.0f, 0.5f, 0.0f };
+            for (int i = 0; i < 3; ++i)
+            {
+                juce::ScopedNoDenormals noDenormals;
+                DynamicsEngine engine;
+                engine.prepare (sampleRate, blockLength);
+                DynamicsParams p = transparent();
+                p.wet = wets[i];
+                auto signal = tone;
+                for (int start = 0; start < (int) signal.size(); start += blockLength)
+                {
+                    float* channels[1] = { signal.data() + start };
+                    juce::AudioBuffer<float> block (channels, 1, blockLength);
+                    engine.process (block, p, true);
+                }
+                gainDb[i] = 20.0 * std::log10 (toneAmplitude (signal, settle, hz, sampleRate) / amplitude);
+            }
+
+            const std::string what = std::to_string ((int) sampleRate) + " Hz, tone " + std::to_string ((int) hz) + " Hz";
+            EXPECT_NEAR (gainDb[1], gainDb[0], 0.1) << what << ", wet 0.5 against fully wet";
+            EXPECT_NEAR (gainDb[2], gainDb[0], 0.1) << what << ", dry against fully wet";
+        }
+}
+
+TEST (Engine, OutputMeterReadsTheClippedSignalWhileTheDryPartPassesOnlyTheClippersFilters)
 {
     // A 100 Hz sine at three times full scale with the curve flat (ratio 1, no makeup), mixed
-    // fully dry: the output is the band sum whatever the switch, and only the meter, which
-    // sits after the clipper, sees the peaks rounded off near the curve's limit of about 1.
+    // fully dry. With the clipper off the output is the band sum; with it on, the band sum
+    // through the clipper's filters without the curve, which leave a slow sine's level alone
+    // (well within 0.01 dB) and delay it by about 4.43 samples. Only the meter, which sits
+    // after the clipper, sees the peaks rounded off near the curve's limit of about 1.
     const auto loud = makeSignal (2, 9600, [] (int, int n) { return 3.0f * std::sin (2.0f * 3.14159265f * (float) n / 480.0f); });
 
     auto runWith = [&] (bool clip) {
@@ -881,8 +954,64 @@ TEST (Engine, OutputMeterReadsTheClippedSignalWhileTheDryPartSkipsTheClipper)
 
     const auto [clippedOut, clippedPeak] = runWith (true);
     const auto [plainOut, plainPeak] = runWith (false);
-    EXPECT_EQ (clippedOut, plainOut);
+
+    auto filtersOnly = freshClipper();
+    Signal expected = plainOut;
+    float* channels[2] = { expected[0].data(), expected[1].data() };
+    juce::AudioBuffer<float> view (channels, 2, (int) expected[0].size());
+    filtersOnly->filterWithoutCurve (view, 2);
+    EXPECT_EQ (clippedOut, expected);
+
+    const auto late = [] (const std::vector<float>& x) { return std::vector<float> (x.begin() + 4800, x.end()); };
+    const float peakOut = juce::FloatVectorOperations::findMaximum (late (clippedOut[0]).data(), 4800);
+    const float peakPlain = juce::FloatVectorOperations::findMaximum (late (plainOut[0]).data(), 4800);
+    EXPECT_NEAR (toDb (peakOut), toDb (peakPlain), 0.01f);
+
     EXPECT_GT (plainPeak, 2.9f);
     EXPECT_GT (clippedPeak, 0.9f);
     EXPECT_LT (clippedPeak, 1.1f);
+}
+
+TEST (Engine, MovingWetBelowOneStartsTheDryFiltersFromTheRecentDrySignal)
+{
+    // Fully wet, the dry signal skips the clipper's filters. When the mix turns partial they
+    // first run over the previous block's dry signal, so the dry half comes in as if they had
+    // been running all along, rather than with the click of filters starting from silence in
+    // the middle of the signal (about -4 dB against the signal here). With 512-sample blocks
+    // the filters' memory is covered completely; 64 samples cover most of it.
+    const struct
+    {
+        int blockLength;
+        float worstDb;
+    } cases[] = { { 512, -100.0f }, { 64, -30.0f } };
+
+    for (const auto& c : cases)
+    {
+        constexpr int blocks = 12, switchBlock = 4;
+        constexpr float amplitude = 0.1f;
+        const auto input = noise (2, blocks * c.blockLength, amplitude, 5);
+
+        EngineRun steady;
+        steady.params = transparent();
+        steady.softClip = true;
+        steady.blockSize = steady.preparedSize = c.blockLength;
+        steady.params.wet = 0.5f;
+        const Signal expected = steady.process (input);
+
+        EngineRun switched = steady;
+        switched.engine = std::make_shared<DynamicsEngine>();
+        switched.engine->prepare (rate, c.blockLength);
+        Signal out = input;
+        for (int b = 0; b < blocks; ++b)
+        {
+            switched.params.wet = b < switchBlock ? 1.0f : 0.5f;
+            switched.processBlock (out, b * c.blockLength, c.blockLength);
+        }
+
+        float worst = 0.0f;
+        for (size_t channel = 0; channel < 2; ++channel)
+            for (size_t n = switchBlock * (size_t) c.blockLength; n < out[0].size(); ++n)
+                worst = std::max (worst, std::abs (out[channel][n] - expected[channel][n]));
+        EXPECT_LE (20.0f * std::log10 (worst / amplitude + 1.0e-12f), c.worstDb) << c.blockLength << "-sample blocks";
+    }
 }

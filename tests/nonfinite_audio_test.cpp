@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -170,20 +171,23 @@ TEST (NonFiniteAudio, EngineRecoversWithinTheNextPieceOfALongBlock)
     EXPECT_GT (rest.getMagnitude (0, 128), 0.0f);
 }
 
-// A meter fed NaN or infinite figures stays finite: NaN reads as the floor, infinity as the
-// largest finite level (20 log10 of FLT_MAX), and the next ordinary block moves on from there.
-TEST (NonFiniteAudio, MeterTakesNonFiniteFiguresAsFloorOrLargestLevel)
+// A meter fed NaN, infinite or huge figures stays within its scale: NaN reads as the floor,
+// anything above the top of the panel's scales (+6 dB), infinity included, as that top, and
+// the next ordinary block moves on from there.
+TEST (NonFiniteAudio, MeterTakesNonFiniteAndHugeFiguresAsFloorOrCeiling)
 {
-    const float largestDb = 20.0f * std::log10 (biggest); // about 770.6 dB
+    const float top = 6.0f;
     const struct
     {
         const char* what;
         float rms, peak, levelIn, peakIn;
     } cases[] = {
         { "NaN", notANumber, notANumber, -100.0f, -100.0f },
-        { "infinity", inf, inf, largestDb, largestDb },
-        { "FLT_MAX", biggest, biggest, largestDb, largestDb },
-        { "NaN level, infinite peak", notANumber, inf, -100.0f, largestDb },
+        { "infinity", inf, inf, top, top },
+        { "FLT_MAX", biggest, biggest, top, top },
+        { "1e30", 1.0e30f, 1.0e30f, top, top },
+        { "+10 dB", 3.1623f, 3.1623f, top, top },
+        { "NaN level, infinite peak", notANumber, inf, -100.0f, top },
     };
 
     for (const auto& c : cases)
@@ -194,6 +198,7 @@ TEST (NonFiniteAudio, MeterTakesNonFiniteFiguresAsFloorOrLargestLevel)
         reference.update (std::pow (10.0f, c.levelIn / 20.0f), std::pow (10.0f, c.peakIn / 20.0f), 512, 48000.0);
         EXPECT_NEAR (meter.levelDb.load(), reference.levelDb.load(), 0.01f);
         EXPECT_NEAR (meter.peakDb.load(), reference.peakDb.load(), 0.01f);
+        EXPECT_LE (meter.peakDb.load(), top);
 
         for (int block = 0; block < 100; ++block)
         {
@@ -237,6 +242,72 @@ TEST (NonFiniteAudio, ProcessorOutputAndMetersAreFiniteOneBlockAfterTheBurst)
             for (const auto& meter : processor.meters)
                 EXPECT_TRUE (std::isfinite (meter.levelDb.load()) && std::isfinite (meter.peakDb.load())) << "block " << b;
             EXPECT_TRUE (std::isfinite (processor.gainChangeDb.load())) << "block " << b;
+        }
+    }
+}
+
+// One bad sample in a steady two-tone signal (100 Hz and 3 kHz, -26 dBFS each, one in each
+// band). No meter reads above the top of the panel's scales (+6 dB) at any time, and every
+// meter is back at the reading of a run without the bad sample once its hold and fall from
+// that top have passed: 1 s of hold, then 30 dB per second down to the signal's peak. A
+// finite spike of 1e30 is not muted like infinity; the band filters ring with it, above
+// full scale for a few tens of milliseconds, which the band meters rightly show: 0.1 s
+// covers that.
+TEST (NonFiniteAudio, MetersAreBackWithinTheirHoldAndFallAfterOneBadSample)
+{
+    constexpr int seconds = 3;
+    const float bad[] = { inf, -inf, biggest, -biggest, 1.0e30f };
+
+    const auto run = [] (float badSample) {
+        QuenlowAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<std::array<float, 8>> readings; // level and peak of the four meters, per block
+        for (int b = 0; b < seconds * (int) rate / blockSize; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (b * blockSize + i) / rate;
+                const float x = 0.05f * (float) (std::sin (juce::MathConstants<double>::twoPi * 100.0 * t) + std::sin (juce::MathConstants<double>::twoPi * 3000.0 * t));
+                buffer.setSample (0, i, b == burstBlock && i == burstStart ? badSample : x);
+                buffer.setSample (1, i, x);
+            }
+            processor.processBlock (buffer, midi);
+            std::array<float, 8> r {};
+            for (size_t m = 0; m < 4; ++m)
+                r[2 * m] = processor.meters[m].levelDb.load(), r[2 * m + 1] = processor.meters[m].peakDb.load();
+            readings.push_back (r);
+        }
+        return readings;
+    };
+
+    const auto reference = run (0.1f);
+    for (float badSample : bad)
+    {
+        SCOPED_TRACE (testing::Message() << "bad sample " << badSample);
+        const auto readings = run (badSample);
+        for (size_t m = 0; m < 4; ++m)
+        {
+            SCOPED_TRACE (testing::Message() << "meter " << m);
+            // From the end of the bad block: the hold, the fall from +6 dB down to this meter's
+            // steady peak, and one block for the reading to be published.
+            const float steadyPeakDb = reference.back()[2 * m + 1];
+            const double backAfter = 1.0 + (6.0 - steadyPeakDb) / 30.0 + blockSize / rate + 0.1;
+            const size_t backBlock = (size_t) burstBlock + 1 + (size_t) std::ceil (backAfter * rate / blockSize);
+            ASSERT_LT (backBlock, readings.size());
+
+            for (size_t b = 0; b < readings.size(); ++b)
+            {
+                EXPECT_LE (readings[b][2 * m], 6.0f) << "block " << b;
+                EXPECT_LE (readings[b][2 * m + 1], 6.0f) << "block " << b;
+            }
+            for (size_t b = backBlock; b < readings.size(); ++b)
+            {
+                EXPECT_NEAR (readings[b][2 * m], reference[b][2 * m], 0.5f) << "level, block " << b;
+                EXPECT_NEAR (readings[b][2 * m + 1], reference[b][2 * m + 1], 0.5f) << "peak, block " << b;
+            }
         }
     }
 }

@@ -350,3 +350,38 @@ TEST (SoftClip, BlocksComeOutAsThePlainPerChannelArithmetic)
         }
     }
 }
+
+TEST (SoftClip, RunningATwinAlongsideGivesTheSameAsTwoSeparatePasses)
+{
+    // A loud signal for the clipper and another for the twin, over two blocks so that the
+    // states carried between blocks count too; stereo and mono.
+    const auto loud = stereoNoise (700, 2.5f, 5);
+    const auto quiet = stereoNoise (700, 0.3f, 6);
+
+    for (int channels : { 2, 1 })
+    {
+        SoftClipOversampler clipper, twin, separateClipper, separateTwin;
+        for (auto* s : { &clipper, &twin, &separateClipper, &separateTwin })
+            s->prepare();
+
+        auto together = loud, alongside = quiet, clippedAlone = loud, filteredAlone = quiet;
+        for (int start : { 0, 300 })
+        {
+            const int length = start == 0 ? 300 : 400;
+            const auto part = [&] (juce::AudioBuffer<float>& b) {
+                return juce::AudioBuffer<float> (b.getArrayOfWritePointers(), channels, start, length);
+            };
+            auto a = part (together), b = part (alongside), c = part (clippedAlone), d = part (filteredAlone);
+            clipper.processWithTwin (a, twin, b, channels);
+            separateClipper.process (c, channels);
+            separateTwin.filterWithoutCurve (d, channels);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < loud.getNumSamples(); ++k)
+            {
+                ASSERT_EQ (together.getSample (c, k), clippedAlone.getSample (c, k)) << channels << " channels, channel " << c;
+                ASSERT_EQ (alongside.getSample (c, k), filteredAlone.getSample (c, k)) << channels << " channels, channel " << c;
+            }
+    }
+}
