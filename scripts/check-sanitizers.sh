@@ -5,9 +5,10 @@
 #   debug-asan  Debug (the framework's assertions on) with AddressSanitizer and
 #               UndefinedBehaviorSanitizer: every CTest case, the host tests on the real bundle
 #               included. Fails on a failing test, on any sanitizer report and on any framework
-#               assertion, except the few listed in allowed_assertions below. The code is
-#               optimised lightly (-O1), which keeps the checks and the assertions and makes the
-#               suite several times faster than without optimisation.
+#               assertion, except the few listed in allowed_assertions below. The product's
+#               code is optimised lightly (-O1), which keeps the checks and the assertions and
+#               makes the suite several times faster; the framework's modules are not (-O0),
+#               which compiles them twice as fast.
 #   tsan        ThreadSanitizer: the cases whose code runs threads of its own (see tsan_cases
 #               below), and only the targets they need. Fails on a failing test and on any
 #               report, except those that tests/sanitizers/thread.supp lists for the framework.
@@ -44,7 +45,7 @@ configure_and_build() {
     mapfile -t launcher < <(compiler_launcher_arguments)
     [ "$#" -eq 0 ] || targets=(--target "$@")
     cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" \
-        -DQUENLOW_BUILD_BENCHMARKS=OFF -DQUENLOW_STRIP_DELIVERABLES=OFF "-DQUENLOW_DEBUG_OPTIONS=$debug_options" \
+        -DQUENLOW_BUILD_BENCHMARKS=OFF -DQUENLOW_STRIP_DELIVERABLES=OFF "-DQUENLOW_DEBUG_OPTIONS=$debug_options" "-DQUENLOW_DEBUG_FRAMEWORK_OPTIONS=$debug_framework_options" \
         "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
         "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" "-DCMAKE_MODULE_LINKER_FLAGS=$flags" \
         >/dev/null || return 1
@@ -114,7 +115,7 @@ check() {
 }
 
 check_debug_asan() {
-    local debug_options="-O1;-g1" build_targets=()
+    local debug_options="-O1;-g1" debug_framework_options="-O0" build_targets=()
     check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
@@ -130,7 +131,7 @@ tsan_cases='^(UpdateCheckTest|Processor|Bypass|EditorFixture|PanelRepaint|Preset
 # ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
 # reports there. AddressSanitizer runs both.
 check_tsan() {
-    local debug_options="" build_targets=(quenlow_tests quenlow_testhost Quenlow_Standalone quenlow_jack_probe)
+    local debug_options="" debug_framework_options="" build_targets=(quenlow_tests quenlow_testhost Quenlow_Standalone quenlow_jack_probe)
     check tsan Release "-fsanitize=thread -g1" -R "$tsan_cases" -E '^(host\.damaged_states|standalone\.jack_loopback)$'
 }
 
