@@ -32,14 +32,20 @@ namespace
         static inline const juce::String longName { "A preset name far too long for the display" };
 
         /** Runs one tick and composes the frame from what it marked; then the frame must
-            equal the whole panel painted afresh. */
+            equal the whole panel painted afresh. Between the tick and the paints the readings
+            move on, as the audio thread publishes at any moment: what is painted must still
+            be what the tick planned. The readings are put back afterwards. */
         void tickAndCompare (const std::string& step)
         {
             dispatchPendingMessages();
             editor->timerCallback();
-            window.composeFrame();
 
+            const auto held = takeReadings();
+            setReadings (-1.0f - (float) (tick % 7), -40.0f + (float) (tick % 5), -8.0f, -50.0f, 5.0f, -0.04f * (float) (tick % 3));
+            window.composeFrame();
             const auto whole = renderWholeUnaided();
+            putBackReadings (held);
+
             const auto difference = RepaintRecorder::compare (window.getFrame(), whole);
             EXPECT_EQ (difference.pixels, 0) << step << ", tick " << tick << ", panel " << editor->getWidth()
                                              << " px wide; differing pixels within " << difference.bounds.toString();
@@ -94,6 +100,33 @@ namespace
             file.deleteFile();
             juce::FileOutputStream out (file);
             juce::PNGImageFormat().writeImageToStream (sheet, out);
+        }
+
+        struct Readings
+        {
+            float levels[QuenlowAudioProcessor::meterCount], peaks[QuenlowAudioProcessor::meterCount], gainDb;
+        };
+
+        Readings takeReadings() const
+        {
+            Readings r;
+            for (size_t i = 0; i < QuenlowAudioProcessor::meterCount; ++i)
+            {
+                r.levels[i] = processor.meters[i].levelDb.load();
+                r.peaks[i] = processor.meters[i].peakDb.load();
+            }
+            r.gainDb = processor.gainChangeDb.load();
+            return r;
+        }
+
+        void putBackReadings (const Readings& r)
+        {
+            for (size_t i = 0; i < QuenlowAudioProcessor::meterCount; ++i)
+            {
+                processor.meters[i].levelDb.store (r.levels[i]);
+                processor.meters[i].peakDb.store (r.peaks[i]);
+            }
+            processor.gainChangeDb.store (r.gainDb);
         }
 
         void setReadings (float inputDb, float lowDb, float highDb, float outputDb, float peakAboveDb, float gainDb)
@@ -197,6 +230,14 @@ namespace
             tickAndCompare (size + " preset modified");
             editor->loadNextPreset();
             tickAndCompare (size + " next preset");
+
+            // A gain change that rounds to zero, then exactly zero of either sign: the value below
+            // the gain meter reads the same each time, and is drawn as a full repaint draws it.
+            for (float gainDb : { -0.04f, -0.0f, 0.0f, -0.0f, 0.03f })
+            {
+                processor.gainChangeDb.store (gainDb);
+                tickAndCompare (size + " gain change near zero");
+            }
 
             // Levels that stay put: nothing more to paint.
             setReadings (-30.0f, -28.0f, -35.0f, -31.0f, 2.0f, -4.0f);
