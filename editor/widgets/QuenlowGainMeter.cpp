@@ -5,6 +5,8 @@
 #include "editor/Colours.h"
 #include "processor/QuenlowAudioProcessor.h"
 
+#include <cstring>
+
 namespace
 {
     constexpr float fullScaleDb = 24.0f; // the bar's range each way from zero
@@ -37,6 +39,12 @@ juce::String QuenlowGainMeter::valueText (float gainDb)
 void QuenlowGainMeter::updateReading()
 {
     const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+
+    // The very same bits draw the very same pixels; -0 and 0, though equal, do not count as
+    // the same here.
+    if (std::memcmp (&gain, &shownGainDb, sizeof (gain)) == 0)
+        return;
+
     auto text = valueText (gain);
 
     // The text counts on its own: readings that compare equal may still be written apart.
