@@ -83,6 +83,10 @@ settle
 xwd -root -silent -out "$work/full_repaint.xwd"
 quit_program "$program_pid" 20
 
+# With QUENLOW_RENDER_DIR set, the three screen dumps are kept there for inspection.
+[ -n "${QUENLOW_RENDER_DIR:-}" ] && cp "$work"/*.xwd "$QUENLOW_RENDER_DIR"/
+echo "Menu at $menu, dialog at $dialog."
+
 while_open="$(screen_diff "$work/dialog_open.xwd" "$work/full_repaint.xwd" --area "$menu" --skip "$dialog")"
 after_close="$(screen_diff "$work/dialog_closed.xwd" "$work/full_repaint.xwd" --area "$menu" --area "$dialog")"
 echo "Differing pixels: where the menu was while the dialog is open $while_open; where the menu and the dialog were after cancelling $after_close."
