@@ -5,6 +5,10 @@
 # dialog were. The full repaint is what the program draws when its whole window has been
 # covered by another window and uncovered whole.
 #
+# Not in the CTest suite yet: on Xvfb the panel's own partial repaints of its switches and
+# knobs (after the dialog hands the keyboard focus back) still differ from a full repaint by
+# one step of 255 at a few corner pixels, inside the dialog's area too.
+#
 # usage: run_uncovered_panel.sh PROGRAM
 
 program="$1"
