@@ -61,8 +61,8 @@ menu="$(new_window "$before")"
 menu_x="${menu#*+}"; menu_x="${menu_x%%+*}"; menu_y="${menu##*+}"
 
 # "Save As..." is the menu's first item.
+# The mouse stays where the item was, over the panel, as a user's does.
 xdotool mousemove $((menu_x + 40)) $((menu_y + 14)) click 1
-park_mouse
 settle
 dialog="$(new_window "$before")"
 [ -n "$dialog" ] || fail "the name dialog did not open"
