@@ -216,6 +216,8 @@ QuenlowAudioProcessorEditor::~QuenlowAudioProcessorEditor()
 
 void QuenlowAudioProcessorEditor::timerCallback()
 {
+    uncoveredAreaRepaint.update();
+
     // Switches follow their carriers silently, so a parameter change made elsewhere never
     // comes back to the host as a user change.
     for (const auto& s : PanelControls::switches)

@@ -4,6 +4,7 @@
 
 #include "processor/QuenlowAudioProcessor.h"
 #include "editor/PresetBar.h"
+#include "editor/UncoveredAreaRepaint.h"
 #include "editor/UpdateCheck.h"
 #include "editor/lookandfeel/QuenlowLookAndFeel.h"
 #include "editor/widgets/QuenlowGainMeter.h"
@@ -149,6 +150,9 @@ public:
     std::unique_ptr<APVTS::ButtonAttachment> stereoLinkAttachment, clipAttachment;
 
     float uiScale = 1.0f; // pixels per canvas unit; set by resized()
+
+    // Redraws what a closed menu or dialog covered, which the partial repaints would not.
+    UncoveredAreaRepaint uncoveredAreaRepaint { *this };
 
 private:
     // The constructor's steps, in the order it runs them.

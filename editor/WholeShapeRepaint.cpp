@@ -35,23 +35,46 @@ juce::Rectangle<int> WholeShapeRepaint::widened (juce::Rectangle<int> area, cons
 
 void WholeShapeRepaint::paint (juce::Graphics& g)
 {
+    // What of this paint nobody marked through the component: the window system asked for it
+    // by itself, such as an area that another window uncovered, and gave it as it is.
+    juce::RectangleList<int> unmarked (g.getClipBounds());
+    unmarked.subtract (marked);
+    marked.clear();
+
     component.paintEntireComponent (g, false);
+
+    // Such an area may cut through shapes and leave seams; it is painted again, widened, in
+    // the next frame. Gaps between marked areas lie outside the clip and are passed over.
+    if (getShapes == nullptr)
+        return;
+
+    for (const auto& area : unmarked)
+        if (g.clipRegionIntersects (area))
+            if (const auto wide = widened (area, getShapes()).getIntersection (component.getLocalBounds()); wide != area)
+                component.repaint (wide);
 }
 
 bool WholeShapeRepaint::invalidateAll()
 {
+    marked.add (component.getLocalBounds());
     return true;
 }
 
 bool WholeShapeRepaint::invalidate (const juce::Rectangle<int>& area)
 {
     if (widening || area.isEmpty() || getShapes == nullptr)
+    {
+        marked.add (area);
         return true;
+    }
 
     const auto wide = widened (area, getShapes()).getIntersection (component.getLocalBounds());
 
     if (wide == area)
+    {
+        marked.add (area);
         return true;
+    }
 
     const juce::ScopedValueSetter<bool> widenOnce (widening, true);
     component.repaint (wide);

@@ -20,7 +20,11 @@
     no shape it touches crosses its left or right edge: the area then holds whole shapes from
     side to side, as a full repaint does. The shapes are given as rectangles (a child's bounds,
     a caption's box), which the owner lists; it keeps no image and paints the component as
-    usual. */
+    usual.
+
+    Areas that the window system asks to repaint by itself (another window went away from
+    over them) reach the component unwidened; the first paint of such an area is therefore
+    followed by a repaint of it widened, which leaves the pixels of a full repaint there. */
 class WholeShapeRepaint : public juce::CachedComponentImage
 {
 public:
@@ -41,4 +45,5 @@ private:
     juce::Component& component;
     std::function<std::vector<juce::Rectangle<int>>()> getShapes;
     bool widening = false;
+    juce::RectangleList<int> marked; // what was marked through the component since its last paint
 };

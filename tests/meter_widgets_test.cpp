@@ -58,6 +58,7 @@ TEST_F (MeterWidgets, LevelMeterLightsEverySegmentAtOrBelowTheLevelInTheColourOf
         for (const auto& c : cases)
         {
             setLevel (QuenlowAudioProcessor::highMeter, c.levelDb, -100.0f);
+            meter.updateReading(); // the panel's tick, which takes the reading
             const auto r = render (meter, panelBackground, 4,
                                    "vu_meter_" + juce::String (scale) + "x_level_" + juce::String (c.levelDb));
 
@@ -103,6 +104,7 @@ TEST_F (MeterWidgets, PeakLineTurnsFromWhiteTowardsRedNearFullScale)
     for (const auto& c : cases)
     {
         setLevel (QuenlowAudioProcessor::inputMeter, -100.0f, c.peakDb);
+        meter.updateReading();
         const auto r = render (meter, panelBackground, 4, "vu_meter_peak_" + juce::String (c.peakDb));
         const float row = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (c.peakDb + 60.0f) / 66.0f);
         const auto pixel = r.at (31.0f, row);
@@ -169,6 +171,7 @@ TEST_F (MeterWidgets, GainMeterLightsBoostUpwardsInCyanAndReductionDownwardsInAm
         for (const auto& c : cases)
         {
             processor.gainChangeDb.store (c.gainDb);
+            meter.updateReading();
             const auto r = render (meter, panelBackground, 4,
                                    "gain_meter_" + juce::String (scale) + "x_gain_" + juce::String (c.gainDb));
 
@@ -191,6 +194,14 @@ TEST_F (MeterWidgets, GainMeterLightsBoostUpwardsInCyanAndReductionDownwardsInAm
             }
         }
     }
+}
+
+TEST_F (MeterWidgets, GainValueIsWrittenWithOneDecimalAndNeverAsNegativeZero)
+{
+    const std::pair<float, const char*> cases[] = { { 0.0f, "0.0 dB" }, { -0.0f, "0.0 dB" }, { -0.04f, "0.0 dB" }, { 0.04f, "0.0 dB" }, { -0.06f, "-0.1 dB" }, { 0.06f, "0.1 dB" }, { -3.0f, "-3.0 dB" }, { 5.5f, "5.5 dB" }, { -30.0f, "-30.0 dB" } };
+
+    for (const auto& [gainDb, text] : cases)
+        EXPECT_EQ (QuenlowGainMeter::valueText (gainDb), juce::String (text)) << "gain " << gainDb;
 }
 
 namespace

@@ -16,6 +16,39 @@ namespace
 {
     using Editor = QuenlowAudioProcessorEditor;
 
+    /** Stands in for the actions menu's window: another window of the program over the panel. */
+    struct StandInMenu : juce::Component
+    {
+        juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return RepaintRecorder::createStandInPeer (*this, styleFlags); }
+    };
+
+    /** Stands in for the preset-name dialog (the framework's dialog needs a display): a modal
+        window with "Save" and "Cancel" that Escape closes too. */
+    struct StandInDialog : juce::Component
+    {
+        juce::TextButton save { "Save" }, cancel { "Cancel" };
+
+        StandInDialog()
+        {
+            for (auto* b : { &save, &cancel })
+                addAndMakeVisible (*b);
+
+            save.onClick = [this] { exitModalState (1); };
+            cancel.onClick = [this] { exitModalState (0); };
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (key != juce::KeyPress::escapeKey)
+                return false;
+
+            exitModalState (0);
+            return true;
+        }
+
+        juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return RepaintRecorder::createStandInPeer (*this, styleFlags); }
+    };
+
     /** A panel in a stand-in window that records what the panel marks for repainting and
         composes each frame from those areas only, as a window system does. The window is
         large enough for the panel at 2x. */
@@ -32,14 +65,28 @@ namespace
         static inline const juce::String longName { "A preset name far too long for the display" };
 
         /** Runs one tick and composes the frame from what it marked; then the frame must
-            equal the whole panel painted afresh. */
-        void tickAndCompare (const std::string& step)
+            equal the whole panel painted afresh. Between the tick and the paints the readings
+            move on, as the audio thread publishes at any moment: what is painted must still
+            be what the tick planned. The readings are put back afterwards. */
+        void tickAndCompare (const std::string& step, juce::Rectangle<int> coveredByAnotherWindow = {})
         {
             dispatchPendingMessages();
             editor->timerCallback();
-            window.composeFrame();
 
-            const auto whole = renderWholeUnaided();
+            const auto held = takeReadings();
+            setReadings (-1.0f - (float) (tick % 7), -40.0f + (float) (tick % 5), -8.0f, -50.0f, 5.0f, -0.04f * (float) (tick % 3));
+            window.composeFrame();
+            auto whole = renderWholeUnaided();
+            putBackReadings (held);
+
+            // Where another window lies, the frame shows that window.
+            if (! coveredByAnotherWindow.isEmpty())
+            {
+                juce::Graphics g (whole);
+                g.setColour (coveredColour);
+                g.fillRect (coveredByAnotherWindow);
+            }
+
             const auto difference = RepaintRecorder::compare (window.getFrame(), whole);
             EXPECT_EQ (difference.pixels, 0) << step << ", tick " << tick << ", panel " << editor->getWidth()
                                              << " px wide; differing pixels within " << difference.bounds.toString();
@@ -96,6 +143,33 @@ namespace
             juce::PNGImageFormat().writeImageToStream (sheet, out);
         }
 
+        struct Readings
+        {
+            float levels[QuenlowAudioProcessor::meterCount], peaks[QuenlowAudioProcessor::meterCount], gainDb;
+        };
+
+        Readings takeReadings() const
+        {
+            Readings r;
+            for (size_t i = 0; i < QuenlowAudioProcessor::meterCount; ++i)
+            {
+                r.levels[i] = processor.meters[i].levelDb.load();
+                r.peaks[i] = processor.meters[i].peakDb.load();
+            }
+            r.gainDb = processor.gainChangeDb.load();
+            return r;
+        }
+
+        void putBackReadings (const Readings& r)
+        {
+            for (size_t i = 0; i < QuenlowAudioProcessor::meterCount; ++i)
+            {
+                processor.meters[i].levelDb.store (r.levels[i]);
+                processor.meters[i].peakDb.store (r.peaks[i]);
+            }
+            processor.gainChangeDb.store (r.gainDb);
+        }
+
         void setReadings (float inputDb, float lowDb, float highDb, float outputDb, float peakAboveDb, float gainDb)
         {
             const float levels[QuenlowAudioProcessor::meterCount] { inputDb, lowDb, highDb, outputDb }; // by MeterIndex
@@ -107,6 +181,66 @@ namespace
             }
 
             processor.gainChangeDb.store (gainDb);
+        }
+
+        static inline const juce::Colour coveredColour { juce::Colours::red };
+
+        /** A window of the program opened over the panel: the frame shows it (red) where it lies. */
+        template <typename WindowType>
+        void open (WindowType& w, juce::Rectangle<int> screenArea)
+        {
+            w.setBounds (screenArea);
+            w.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            w.setVisible (true);
+            window.coverWith (screenArea, coveredColour);
+        }
+
+        /** The actions menu opened at the "..." button, then closed three ways (an item chosen,
+            Escape, a click outside: each takes the window away), and the name dialog, closed
+            with Escape and with its "Cancel" button. The window system reports the uncovered
+            area or does not, and paints it before the panel's next tick or with it. */
+        void closeMenuAndDialog (const std::string& size)
+        {
+            const auto menuArea = juce::Rectangle<int> (224, 122).withPosition (editor->actionsButton.getScreenBounds().getBottomLeft());
+            const auto dialogArea = juce::Rectangle<int> (350, 200).withCentre (editor->getScreenBounds().getCentre());
+
+            for (const auto* way : { "item chosen", "Escape", "click outside" })
+            {
+                const bool reported = std::string (way) != "Escape";
+                auto menu = std::make_unique<StandInMenu>();
+                open (*menu, menuArea);
+                tickAndCompare (size + " menu open", menuArea);
+                menu.reset();
+
+                if (reported)
+                {
+                    window.expose (menuArea);
+                    window.composeFrame();
+                }
+                tickAndCompare (size + " menu closed, " + way);
+                tickAndCompare (size + " after the menu, " + way);
+            }
+
+            for (const auto* way : { "Escape", "Cancel" })
+            {
+                auto dialog = std::make_unique<StandInDialog>();
+                open (*dialog, dialogArea);
+                dialog->enterModalState (false);
+                tickAndCompare (size + " dialog open", dialogArea);
+
+                if (std::string (way) == "Escape")
+                    dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                else
+                    dialog->cancel.triggerClick();
+
+                dispatchPendingMessages();
+                EXPECT_FALSE (dialog->isCurrentlyModal()) << way << " did not close the dialog";
+                dialog.reset();
+                window.expose (dialogArea);
+                window.composeFrame();
+                tickAndCompare (size + " dialog closed, " + way);
+                tickAndCompare (size + " after the dialog, " + way);
+            }
         }
 
         juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, bool dragged) const
@@ -197,6 +331,18 @@ namespace
             tickAndCompare (size + " preset modified");
             editor->loadNextPreset();
             tickAndCompare (size + " next preset");
+
+            // A gain change that rounds to zero, then exactly zero of either sign: the value below
+            // the gain meter reads the same each time, and is drawn as a full repaint draws it.
+            for (float gainDb : { -0.04f, -0.0f, 0.0f, -0.0f, 0.03f })
+            {
+                processor.gainChangeDb.store (gainDb);
+                tickAndCompare (size + " gain change near zero");
+            }
+
+            // A menu and a dialog opened over the panel and closed again: whatever the window
+            // system does about the area they covered, the panel ends up as a full repaint.
+            closeMenuAndDialog (size);
 
             // Levels that stay put: nothing more to paint.
             setReadings (-30.0f, -28.0f, -35.0f, -31.0f, 2.0f, -4.0f);

@@ -5,6 +5,8 @@
 #include "editor/Colours.h"
 #include "processor/QuenlowAudioProcessor.h"
 
+#include <cstring>
+
 namespace
 {
     constexpr float fullScaleDb = 24.0f; // the bar's range each way from zero
@@ -20,16 +22,37 @@ QuenlowGainMeter::QuenlowGainMeter (QuenlowAudioProcessor& processor)
     // The shadow reaches below the bounds and the scale labels start left of them.
     setPaintingIsUnclipped (true);
     shownGainDb = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+    shownText = valueText (shownGainDb);
+}
+
+juce::String QuenlowGainMeter::valueText (float gainDb)
+{
+    // One decimal; a change that rounds to zero reads as zero, never with a minus sign.
+    auto number = juce::String ((double) gainDb, 1);
+
+    if (! number.containsAnyOf ("123456789"))
+        number = number.removeCharacters ("-");
+
+    return number + " dB";
 }
 
 void QuenlowGainMeter::updateReading()
 {
     const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
 
-    if (gain == shownGainDb)
+    // The very same bits draw the very same pixels; -0 and 0, though equal, do not count as
+    // the same here.
+    if (std::memcmp (&gain, &shownGainDb, sizeof (gain)) == 0)
+        return;
+
+    auto text = valueText (gain);
+
+    // The text counts on its own: readings that compare equal may still be written apart.
+    if (gain == shownGainDb && text == shownText)
         return;
 
     shownGainDb = gain;
+    shownText = std::move (text);
 
     // What the gain change draws: the rim glow around the well (cx - 15.85 to cx + 15.85,
     // 27.65 to b + 40.35), the segments inside it, and the value in its box below the bar;
@@ -165,7 +188,8 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
     const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    const float gain = audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+    // The reading the last tick took, so that what is drawn is what the tick planned to repaint.
+    const float gain = shownGainDb;
 
     const float b = juce::jmax (h - 74.0f, 24.0f);
     const float half = b * 0.5f;
@@ -174,7 +198,7 @@ void QuenlowGainMeter::paint (juce::Graphics& g)
 
     g.setColour (white.withAlpha ((juce::uint8) 235));
     g.setFont (boldFont (16.0f * s));
-    g.drawText (juce::String ((double) gain, 1) + " dB", juce::Rectangle<float> (0.0f, b + 34.0f + 8.0f * s, w, 22.0f * s),
+    g.drawText (shownText, juce::Rectangle<float> (0.0f, b + 34.0f + 8.0f * s, w, 22.0f * s),
                 juce::Justification::centred);
 
     if (w >= minimumWidthForScale)

@@ -15,9 +15,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Repaints the bar's column and the value below it when the gain change moved; the
-        panel's tick calls it. */
+    /** Takes the gain change and repaints the bar's column and the value below it when the
+        reading or its text changed; the panel's tick calls it. Paint draws what it took. */
     void updateReading();
+
+    /** The value written below the bar: one decimal and " dB", with no negative zero. */
+    static juce::String valueText (float gainDb);
 
 private:
     /** Which segments a gain change lights: 0 for none, k for the k lowest boost segments,
@@ -33,7 +36,8 @@ private:
     void paintWell (juce::Graphics& g, int state) const;
 
     QuenlowAudioProcessor& audioProcessor;
-    float shownGainDb;
+    float shownGainDb;          // as the last tick took it
+    juce::String shownText;     // and as it is written
     PreparedMeterLayers layers; // the housing and the well, copied in where that is exact
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowGainMeter)

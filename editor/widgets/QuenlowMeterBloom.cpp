@@ -24,12 +24,19 @@ QuenlowMeterBloom::QuenlowMeterBloom (QuenlowAudioProcessor& processor, int glow
     // Lies over the meter it surrounds and lets clicks through to it.
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
-    shownGlow = currentGlow();
+    shownReading = takeReading();
+    shownGlow = glowFor (shownReading);
 }
 
 QuenlowMeterBloom::~QuenlowMeterBloom() = default;
 
-QuenlowMeterBloom::Glow QuenlowMeterBloom::currentGlow() const noexcept
+float QuenlowMeterBloom::takeReading() const noexcept
+{
+    return kind == levelGlow ? audioProcessor.meters[(size_t) meterIndex].levelDb.load (std::memory_order_relaxed)
+                             : audioProcessor.gainChangeDb.load (std::memory_order_relaxed);
+}
+
+QuenlowMeterBloom::Glow QuenlowMeterBloom::glowFor (float reading) const noexcept
 {
     const float width = (float) getWidth();
     const float height = (float) getHeight();
@@ -40,15 +47,14 @@ QuenlowMeterBloom::Glow QuenlowMeterBloom::currentGlow() const noexcept
 
     if (kind == levelGlow)
     {
-        const float level = juce::jlimit (-60.0f, 6.0f,
-                                          audioProcessor.meters[(size_t) meterIndex].levelDb.load (std::memory_order_relaxed));
+        const float level = juce::jlimit (-60.0f, 6.0f, reading);
         glow.strength = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 66.0f);
         glow.colour = level > hotLevelDb ? accentAmber : colour;
         glow.centreRow = glow.travel + topRow - glow.travel * glow.strength;
     }
     else
     {
-        const float gain = juce::jlimit (-24.0f, 24.0f, audioProcessor.gainChangeDb.load (std::memory_order_relaxed));
+        const float gain = juce::jlimit (-24.0f, 24.0f, reading);
         glow.strength = juce::jlimit (0.0f, 1.0f, std::abs (gain) / 24.0f);
         glow.colour = gain >= 0.0f ? accentCyan : accentAmber;
         glow.centreRow = glow.travel * 0.5f + topRow - glow.travel * gain / 48.0f;
@@ -80,7 +86,7 @@ juce::Rectangle<int> QuenlowMeterBloom::Glow::area() const noexcept
 juce::Rectangle<int> QuenlowMeterBloom::getGlowReach() const noexcept
 {
     // The centre row runs from topRow (full reading) down to topRow + travel.
-    Glow lowest = currentGlow(), highest = lowest;
+    Glow lowest = glowFor (shownReading), highest = lowest;
     lowest.strength = highest.strength = 1.0f;
     highest.centreRow = topRow;
     lowest.centreRow = topRow + lowest.travel;
@@ -89,7 +95,11 @@ juce::Rectangle<int> QuenlowMeterBloom::getGlowReach() const noexcept
 
 void QuenlowMeterBloom::updateReading()
 {
-    const auto glow = currentGlow();
+    const float reading = takeReading();
+    const auto glow = glowFor (reading);
+
+    // Paint draws the reading taken here, whether or not it shows differently.
+    shownReading = reading;
 
     if (glow == shownGlow)
         return;
@@ -101,7 +111,7 @@ void QuenlowMeterBloom::updateReading()
 
 void QuenlowMeterBloom::paint (juce::Graphics& g)
 {
-    const auto [strength, glowColour, x0, centreRow, travel] = currentGlow();
+    const auto [strength, glowColour, x0, centreRow, travel] = glowFor (shownReading);
 
     if (strength <= 0.001f)
         return;

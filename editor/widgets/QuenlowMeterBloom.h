@@ -19,8 +19,8 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Repaints where the glow was and where it is now when the reading moved it; the
-        panel's tick calls it. */
+    /** Takes the reading and repaints where the glow was and where it is now when the
+        reading moved it; the panel's tick calls it. Paint draws the reading taken here. */
     void updateReading();
 
     /** Everything the glow can cover at the current size, whatever the reading: it moves
@@ -42,12 +42,17 @@ private:
         juce::Rectangle<int> area() const noexcept;
     };
 
-    Glow currentGlow() const noexcept;
+    /** The published value that the glow follows: its meter's level or the gain change. */
+    float takeReading() const noexcept;
+
+    /** The glow for a reading at the current size. */
+    Glow glowFor (float reading) const noexcept;
 
     QuenlowAudioProcessor& audioProcessor;
     int kind;
     int meterIndex;
     juce::Colour colour;
+    float shownReading; // as the last tick took it
     Glow shownGlow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowMeterBloom)

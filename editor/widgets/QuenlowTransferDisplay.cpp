@@ -46,14 +46,9 @@ namespace
         return processor.parameters.getRawParameterValue (id)->load (std::memory_order_relaxed);
     }
 
-    CurveSettings readCurveSettings (const QuenlowAudioProcessor& processor) noexcept
+    CurveSettings curveSettings (const std::array<float, 6>& values) noexcept
     {
-        return { rawParameter (processor, ParamIDs::threshold),
-                 rawParameter (processor, ParamIDs::ratio),
-                 rawParameter (processor, ParamIDs::knee),
-                 rawParameter (processor, ParamIDs::makeup),
-                 rawParameter (processor, ParamIDs::shape) > 0.5f,
-                 rawParameter (processor, ParamIDs::direction) > 0.5f };
+        return { values[0], values[1], values[2], values[3], values[4] > 0.5f, values[5] > 0.5f };
     }
 
     void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
@@ -167,6 +162,20 @@ QuenlowTransferDisplay::QuenlowTransferDisplay (QuenlowAudioProcessor& processor
     : audioProcessor (processor),
       holdClockMs (juce::Time::getMillisecondCounterHiRes())
 {
+    shown = takeReading();
+}
+
+QuenlowTransferDisplay::Reading QuenlowTransferDisplay::takeReading() const noexcept
+{
+    const auto& p = audioProcessor;
+    Reading reading;
+    reading.curve = { rawParameter (p, ParamIDs::threshold), rawParameter (p, ParamIDs::ratio),
+                      rawParameter (p, ParamIDs::knee), rawParameter (p, ParamIDs::makeup),
+                      rawParameter (p, ParamIDs::shape) > 0.5f ? 1.0f : 0.0f,
+                      rawParameter (p, ParamIDs::direction) > 0.5f ? 1.0f : 0.0f };
+    reading.lowDb = p.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed);
+    reading.highDb = p.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed);
+    return reading;
 }
 
 QuenlowTransferDisplay::~QuenlowTransferDisplay() = default;
@@ -186,10 +195,10 @@ juce::Rectangle<float> QuenlowTransferDisplay::plotArea() const noexcept
     return { x0, y0, pw, ph };
 }
 
-QuenlowTransferDisplay::Marks QuenlowTransferDisplay::currentMarks() const noexcept
+QuenlowTransferDisplay::Marks QuenlowTransferDisplay::marksFor (const Reading& reading) const noexcept
 {
     const PlotMapping map { plotArea() };
-    const CurveSettings curve = readCurveSettings (audioProcessor);
+    const CurveSettings curve = curveSettings (reading.curve);
 
     // As drawLiveDot and drawPeakHold place them: on the curve at the level, limited to the axes.
     const auto onCurve = [&] (float levelDb) {
@@ -198,8 +207,8 @@ QuenlowTransferDisplay::Marks QuenlowTransferDisplay::currentMarks() const noexc
     };
 
     Marks marks;
-    marks.lowDot = onCurve (audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed));
-    marks.highDot = onCurve (audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed));
+    marks.lowDot = onCurve (reading.lowDb);
+    marks.highDot = onCurve (reading.highDb);
     marks.lowHoldFade = peakHoldFade (lowPeakHold, holdClockMs);
     marks.highHoldFade = peakHoldFade (highPeakHold, holdClockMs);
 
@@ -221,18 +230,18 @@ bool QuenlowTransferDisplay::Marks::operator== (const Marks& other) const noexce
 
 void QuenlowTransferDisplay::updateDisplay (double nowMs)
 {
-    lowPeakHold.update (audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed), nowMs);
-    highPeakHold.update (audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed), nowMs);
+    // One reading serves the holds, the repaint and the paint that follows.
+    const auto reading = takeReading();
+    lowPeakHold.update (reading.lowDb, nowMs);
+    highPeakHold.update (reading.highDb, nowMs);
     holdClockMs = nowMs;
 
-    const auto c = readCurveSettings (audioProcessor);
-    const std::array<float, 6> curve { c.thresholdDb, c.ratio, c.kneeDb, c.makeupPercent,
-                                       c.expand ? 1.0f : 0.0f, c.upward ? 1.0f : 0.0f };
-    const auto marks = currentMarks();
+    const auto marks = marksFor (reading);
+    const bool curveChanged = reading.curve != shown.curve;
+    shown = reading;
 
-    if (curve != shownCurve)
+    if (curveChanged)
     {
-        shownCurve = curve;
         shownMarks = marks;
         repaint();
         return;
@@ -328,7 +337,8 @@ void QuenlowTransferDisplay::paint (juce::Graphics& g)
     g.drawText ("INPUT", juce::Rectangle<int> ((int) (right - 35.0f * s), (int) (bottom + 16.0f * s), (int) (34.0f * s), (int) (9.0f * s)),
                 juce::Justification::right);
 
-    const CurveSettings curve = readCurveSettings (audioProcessor);
+    // The reading the last tick took, so that what is drawn is what the tick planned to repaint.
+    const CurveSettings curve = curveSettings (shown.curve);
 
     // Dashes of 2.5 px with 3.5 px gaps, in pixels at every size.
     g.setColour (accentCyan.withAlpha ((juce::uint8) 64));
@@ -364,8 +374,8 @@ void QuenlowTransferDisplay::paint (juce::Graphics& g)
     stroke (1.25f, accentCyan.brighter (0.25f));
 
     // The holds as the last tick left them, drawn at that tick's time.
-    const float low = audioProcessor.meters[QuenlowAudioProcessor::lowMeter].levelDb.load (std::memory_order_relaxed);
-    const float high = audioProcessor.meters[QuenlowAudioProcessor::highMeter].levelDb.load (std::memory_order_relaxed);
+    const float low = shown.lowDb;
+    const float high = shown.highDb;
 
     const auto [threshold, ratio, knee, makeup, expand, upward] = curve;
     drawPeakHold (g, plot, lowPeakHold, holdClockMs, threshold, ratio, knee, makeup, expand, upward, accentAmber);

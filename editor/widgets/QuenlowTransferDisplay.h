@@ -34,12 +34,22 @@ public:
     void paint (juce::Graphics& g) override;
 
     /** One tick of the panel's clock at `nowMs` (juce::Time::getMillisecondCounterHiRes):
-        advances both peak holds with the bands' levels, then repaints the whole plot when
-        the curve's settings changed, or else only where a dot or a hold marker moved,
-        appeared, faded or went. */
+        takes the curve's settings and the bands' levels, advances both peak holds with those
+        levels, then repaints the whole plot when the settings changed, or else only where a
+        dot or a hold marker moved, appeared, faded or went. Paint draws what the tick took. */
     void updateDisplay (double nowMs);
 
 private:
+    /** What the display shows, as a tick takes it: the six values the curve depends on and
+        the two bands' levels. */
+    struct Reading
+    {
+        std::array<float, 6> curve {}; // threshold, ratio, knee, makeup, expand, upward
+        float lowDb = -100.0f, highDb = -100.0f;
+    };
+
+    Reading takeReading() const noexcept;
+
     /** Where each band's dot and hold marker sit on the plot as the display stands. */
     struct Marks
     {
@@ -51,13 +61,13 @@ private:
     };
 
     juce::Rectangle<float> plotArea() const noexcept;
-    Marks currentMarks() const noexcept;
+    Marks marksFor (const Reading& reading) const noexcept;
 
     QuenlowAudioProcessor& audioProcessor;
     PeakHold lowPeakHold;
     PeakHold highPeakHold;
     double holdClockMs; // the time of the last tick, at which the hold markers are drawn
-    std::array<float, 6> shownCurve {};
+    Reading shown;      // as the last tick took it
     Marks shownMarks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowTransferDisplay)

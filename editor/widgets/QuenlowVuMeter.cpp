@@ -157,13 +157,13 @@ void QuenlowVuMeter::paint (juce::Graphics& g)
     const float cx = w * 0.5f;
     const float s = widgetScale (w, designWidthOfMeter);
 
-    const auto& meter = audioProcessor.meters[(size_t) meterIndex];
-    const float level = meter.levelDb.load (std::memory_order_relaxed);
+    // The reading the last tick took, so that what is drawn is what the tick planned to repaint.
+    const float level = shownReading.first;
+    const float peak = shownReading.second;
 
     const float b = juce::jmax (h - 56.0f, 18.0f);
     layers.paintBody (g, *this, { housingArea(), wellArea(), wellBounds().reduced (2.5f), numSegments + 1, litSegments (level), [this] (juce::Graphics& lg) { paintHousing (lg); }, [this, level] (juce::Graphics& lg) { paintRimGlow (lg, level); }, [this] (juce::Graphics& lg, int lit) { paintWell (lg, lit); } });
 
-    const float peak = meter.peakDb.load (std::memory_order_relaxed);
     const float peakRow = b + 33.0f - b * juce::jlimit (0.0f, 1.0f, (peak - axisBottomDb) / axisRangeDb);
     const float nearClip = juce::jlimit (0.0f, 1.0f, (peak + 6.0f) / 6.0f);
     const bool peakIsHot = peak > -6.0f;

@@ -9,8 +9,9 @@
 class QuenlowAudioProcessor;
 
 /** Vertical 16-segment meter of one of the processor's level meters, with its held-peak line
-    and a dB scale. Reads the published level and peak on every paint; the panel's tick calls
-    updateReading, which repaints the bar when the reading changed in a way that shows. */
+    and a dB scale. The panel's tick calls updateReading, which takes the published level and
+    peak and repaints the bar when they changed in a way that shows; paint draws the reading
+    that the tick took. */
 class QuenlowVuMeter : public juce::Component
 {
 public:
@@ -46,8 +47,8 @@ private:
     int meterIndex;
     juce::Colour colour;
     juce::String caption;
-    std::pair<float, float> shownReading;
-    PreparedMeterLayers layers; // the housing and the well, copied in where that is exact
+    std::pair<float, float> shownReading; // level and peak as the last tick took them
+    PreparedMeterLayers layers;           // the housing and the well, copied in where that is exact
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowVuMeter)
 };

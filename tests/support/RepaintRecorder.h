@@ -38,7 +38,7 @@ public:
 
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
     {
-        return new Window (*this, styleFlags);
+        return new Window (*this, styleFlags, &dirty);
     }
 
     /** The area marked dirty since the last frame, in this component's coordinates. */
@@ -59,8 +59,28 @@ public:
 
         juce::Graphics g (frame);
         g.reduceClipRegion (area);
-        paintContent (g);
+        paintContent (g, true);
         return area;
+    }
+
+    /** The window system reports `area` exposed, as when another window went away from over
+        it: it is painted in the next frame as given, without passing through the content. */
+    void expose (juce::Rectangle<int> area) { dirty.add (area.getIntersection (getLocalBounds())); }
+
+    /** Another window shows `colour` over `area` of the frame: those pixels stay until the
+        content paints there again. */
+    void coverWith (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        juce::Graphics g (frame);
+        g.setColour (colour);
+        g.fillRect (area);
+    }
+
+    /** A window for a stand-in of another window of the program (a menu, a dialog): it
+        shows nothing and repaints nothing. */
+    static juce::ComponentPeer* createStandInPeer (juce::Component& component, int styleFlags)
+    {
+        return new Window (component, styleFlags, nullptr);
     }
 
     /** The frame as the incremental repaints have composed it. */
@@ -107,17 +127,18 @@ public:
     }
 
 private:
-    /** A window that only keeps the areas it is asked to repaint. */
+    /** A window that only keeps the areas it is asked to repaint (in `dirtyArea` when given). */
     struct Window : juce::ComponentPeer
     {
-        Window (RepaintRecorder& ownerToUse, int windowStyleFlags)
-            : juce::ComponentPeer (ownerToUse, windowStyleFlags), owner (ownerToUse)
+        Window (juce::Component& ownerToUse, int windowStyleFlags, juce::RectangleList<int>* dirtyArea)
+            : juce::ComponentPeer (ownerToUse, windowStyleFlags), owner (ownerToUse), dirty (dirtyArea)
         {
         }
 
         void repaint (const juce::Rectangle<int>& area) override
         {
-            owner.dirty.add (area.getIntersection (owner.getLocalBounds()));
+            if (dirty != nullptr)
+                dirty->add (area.getIntersection (owner.getLocalBounds()));
         }
 
         void* getNativeHandle() const override { return nullptr; }
@@ -145,17 +166,24 @@ private:
         void setAlpha (float) override {}
         juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
 
-        RepaintRecorder& owner;
+        juce::Component& owner;
+        juce::RectangleList<int>* dirty;
     };
 
-    // As a window paints a child: clipped to the child's bounds, then at its position.
-    void paintContent (juce::Graphics& g)
+    // As a window paints a child: clipped to the child's bounds, then at its position, and
+    // through the child's cached image when it has one. The reference frame is painted
+    // straight, as one whole paint.
+    void paintContent (juce::Graphics& g, bool asWindow = false)
     {
         if (! g.reduceClipRegion (content.getBounds()))
             return;
 
         g.setOrigin (content.getPosition());
-        content.paintEntireComponent (g, false);
+
+        if (auto* cached = content.getCachedComponentImage(); asWindow && cached != nullptr)
+            cached->paint (g);
+        else
+            content.paintEntireComponent (g, false);
     }
 
     juce::Component& content;
