@@ -195,7 +195,9 @@ prepare_linux_renders() {
 }
 
 install_packages "${packages[@]}"
+start=$SECONDS
 build_image_libraries
+echo "== windows: libpng and libjpeg ready in $((SECONDS - start)) s"
 
 case "$mode" in
     build)
@@ -203,7 +205,10 @@ case "$mode" in
         ;;
     test)
         prepare_linux_renders
+        start=$SECONDS
+        echo "== windows: build"
         configure_and_build
+        echo "== windows: built in $((SECONDS - start)) s; the checks under Wine follow"
         run_checks
         ;;
     *)

@@ -53,8 +53,13 @@ case "$mode" in
         configure_and_build Release
         ;;
     test)
+        start=$SECONDS
+        echo "== release: build"
         configure_and_build Release
+        built=$SECONDS
+        echo "== release: tests"
         (cd "$build" && ctest --output-on-failure --parallel "$jobs")
+        echo "== release: built in $((built - start)) s, tested in $((SECONDS - built)) s"
         # Then the suite under AddressSanitizer and UndefinedBehaviorSanitizer with the
         # framework's Debug assertions on (QUENLOW_CHECKS names other checks, or none).
         QUENLOW_JOBS="$jobs" "$root/scripts/check-sanitizers.sh" "${QUENLOW_CHECKS:-debug-asan}"
