@@ -177,14 +177,13 @@ bool PresetManager::renamePreset (const juce::String& oldName, const juce::Strin
     if (! getPresetFile (oldName).moveFileTo (newFile))
         return false;
 
-    const auto state = parameters.copyState();
-
+    // The moved file holds what it held, so the snapshot, which the modified mark compares
+    // against, stays as it is.
     const std::lock_guard<std::mutex> guard (currentLock);
 
     if (currentPresetName == oldName)
         currentPresetName = trimmed;
 
-    snapshot = state;
     return true;
 }
 

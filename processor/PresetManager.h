@@ -60,6 +60,8 @@ public:
     bool loadFactoryPreset (const juce::String& name);
     void initialisePreset();
     void savePreset (const juce::String& name);
+    /** Moves a user preset's file. The current preset's reference stays as it was: its file
+        still holds the values it held, so a pending change stays marked. */
     bool renamePreset (const juce::String& oldName, const juce::String& newName);
     bool deletePreset (const juce::String& name);
 

@@ -260,16 +260,29 @@ TEST_F (PresetManagerTest, RenameMovesTheFileAndTheCurrentNameFollows)
     EXPECT_FALSE (manager.isModified());
 }
 
-TEST_F (PresetManagerTest, RenamingAnotherPresetRetakesTheSnapshot)
+TEST_F (PresetManagerTest, RenamingWhileModifiedKeepsTheModifiedMark)
 {
-    manager.savePreset ("Other");
-    manager.savePreset ("Current");
-    setPlain (processor, "attack", 50.0f);
-    ASSERT_TRUE (manager.isModified());
+    for (const bool renameCurrent : { true, false })
+    {
+        SCOPED_TRACE (renameCurrent ? "the current preset" : "another preset");
+        const juce::String other = renameCurrent ? "Other A" : "Other B";
+        const juce::String current = renameCurrent ? "Current A" : "Current B";
+        const juce::String renamed = renameCurrent ? "Renamed A" : "Renamed B";
 
-    EXPECT_TRUE (manager.renamePreset ("Other", "Renamed"));
-    EXPECT_EQ (manager.getCurrentPresetName(), "Current");
-    EXPECT_FALSE (manager.isModified());
+        manager.savePreset (other);
+        setPlain (processor, "attack", 20.0f);
+        manager.savePreset (current);
+        setPlain (processor, "attack", 50.0f);
+        ASSERT_TRUE (manager.isModified());
+
+        EXPECT_TRUE (manager.renamePreset (renameCurrent ? current : other, renamed));
+        EXPECT_EQ (manager.getCurrentPresetName(), renameCurrent ? renamed : current);
+        EXPECT_TRUE (manager.isModified());
+
+        // The mark still compares with what the current preset's file holds.
+        setPlain (processor, "attack", 20.0f);
+        EXPECT_FALSE (manager.isModified());
+    }
 }
 
 TEST_F (PresetManagerTest, RefusedRenameChangesNothing)
