@@ -141,23 +141,32 @@ void PresetManager::initialisePreset()
     setCurrent (defaultPresetName, defaultState.createCopy());
 }
 
-void PresetManager::savePreset (const juce::String& name)
+PresetManager::SaveResult PresetManager::savePreset (const juce::String& name)
 {
+    using Outcome = SaveResult::Outcome;
     const auto trimmed = name.trim();
 
-    if (trimmed.isEmpty() || trimmed == defaultPresetName || ! isContainedPresetName (trimmed))
-        return;
+    if (trimmed.isEmpty() || trimmed == defaultPresetName || ! isContainedPresetName (trimmed)
+        || hasControlCharacters (trimmed))
+        return { Outcome::refused, {} };
 
     const auto file = getPresetFile (trimmed);
+
+    if (file == juce::File())
+        return { Outcome::failed, "No application data folder" };
+
     const auto state = parameters.copyState();
 
-    if (file != juce::File())
-    {
-        file.getParentDirectory().createDirectory();
-        writePresetFile (file, state); // a failed write keeps the former file; the name still becomes current
-    }
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return { Outcome::failed, folder.getErrorMessage() };
+
+    // Only a name whose file holds these values becomes current: after a failed write the
+    // name and the modified mark stay true to what is on disk.
+    if (const auto written = writePresetFile (file, state); written.failed())
+        return { Outcome::failed, written.getErrorMessage() };
 
     setCurrent (trimmed, state);
+    return { Outcome::saved, {} };
 }
 
 bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)

@@ -51,7 +51,7 @@ TEST_F (SavedState, BlobIsMagicLengthOneLineXmlAndAZero)
     QuenlowAudioProcessor processor;
     setPlain (processor, "attack", 25.0f); // lands exactly on a float, so its text is short
     setPlain (processor, "shape", 1.0f);
-    processor.presetManager.savePreset ("Tom & \"Jerry\" <1>");
+    processor.presetManager.restoreCurrentPresetName ("Tom & \"Jerry\" <1>"); // Windows refuses such a file name
 
     juce::MemoryBlock block (5000);
     block.fillWith (0xAB); // the state replaces whatever the block held
