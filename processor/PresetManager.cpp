@@ -212,7 +212,17 @@ bool PresetManager::deletePreset (const juce::String& name)
 
 void PresetManager::restoreCurrentPresetName (const juce::String& name)
 {
-    auto restored = name.isEmpty() ? juce::String (defaultPresetName) : name;
+    // A state saved while modified has no name. Its values are measured against the
+    // defaults, so they show as modified unless they are the defaults, and saving the state
+    // again stores no name, as the first save did. A name that no preset file could have
+    // (too long, control characters) is dropped the same way rather than kept for ever.
+    if (! couldBePresetName (name))
+    {
+        setCurrent (defaultPresetName, defaultState.createCopy());
+        return;
+    }
+
+    auto restored = name;
 
     for (const auto& names : formerNames)
         if (name == names.formerName)

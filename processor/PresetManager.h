@@ -100,8 +100,10 @@ public:
     void takeSnapshot();
     bool isModified() const;
 
-    /** Sets the name found in a restored state (former names mapped to current ones, an
-        empty name becomes "Default") and takes the snapshot. */
+    /** Sets the name found in a restored state, former names mapped to current ones, and
+        takes the snapshot. A state saved while modified carries no name: it becomes "Default"
+        with the default values as its reference, so it shows as modified unless its values
+        are the defaults. A name that cannot be a preset name counts as no name. */
     void restoreCurrentPresetName (const juce::String& name);
 
     juce::String getCurrentPresetName() const;

@@ -353,7 +353,6 @@ TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
         const char* found;
         const char* current;
     } cases[] = {
-        { "", "Default" },
         { "Hard limiter", "Factory/08 Hard limiter" },
         { "hard limiter", "hard limiter" },
         { "Factory/07 Add the Peas", "Factory/07 Add the Peaks" },
@@ -369,6 +368,39 @@ TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
         EXPECT_EQ (manager.getCurrentPresetName(), c.current);
         EXPECT_FALSE (manager.isModified()) << c.found;
     }
+}
+
+TEST_F (PresetManagerTest, NoNameOrOneNoPresetCanHaveRestoresAsDefaultMeasuredAgainstTheDefaults)
+{
+    const juce::String noNames[] = {
+        "",
+        "Mine\x01",
+        "Two\r\nlines",
+        "Tab\tbed",
+        juce::String::repeatedString ("n", 252),           // with ".xml", one byte more than a file name
+        "Bank/" + juce::String::repeatedString ("n", 256), // a folder level too long
+        juce::String::repeatedString ("n/", 2100),         // a path longer than any system takes
+    };
+
+    for (const auto& name : noNames)
+    {
+        SCOPED_TRACE (name.substring (0, 40).toStdString());
+        EXPECT_FALSE (PresetManager::couldBePresetName (name));
+
+        // Other values than the defaults: modified against "Default".
+        setPlain (processor, "knee", 1.0f);
+        manager.restoreCurrentPresetName (name);
+        EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+        EXPECT_TRUE (manager.isModified());
+
+        // The defaults themselves: "Default", as it is.
+        setPlain (processor, "knee", 6.0f);
+        manager.restoreCurrentPresetName (name);
+        EXPECT_FALSE (manager.isModified());
+    }
+
+    EXPECT_TRUE (PresetManager::couldBePresetName (juce::String::repeatedString ("n", 251)));
+    EXPECT_TRUE (PresetManager::couldBePresetName ("Bank/" + juce::String::repeatedString ("n", 255) + "/Mine"));
 }
 
 TEST (PresetNames, DisplayNameDropsTheFactoryPrefixAndNumber)
