@@ -212,9 +212,12 @@ TEST_F (PresetFiles, SaveThatCannotBeWrittenChangesNothingAndGivesTheSystemsReas
     }
 }
 
+// Windows' paths stop at 260 characters unless long paths are enabled, so there the folder
+// cannot hold these names at all.
+#if ! JUCE_WINDOWS
 TEST_F (PresetFiles, EveryNameTheFolderCanHoldSavesAndLoads)
 {
-    // A file name holds 255 bytes (UTF-16 units on Windows), ".xml" included.
+    // A file name holds 255 bytes, ".xml" included.
     const juce::String accented (juce::CharPointer_UTF8 ("\xc3\xa9"));
     const juce::String names[] = {
         nameOfBytes (240),
@@ -248,6 +251,7 @@ TEST_F (PresetFiles, EveryNameTheFolderCanHoldSavesAndLoads)
     // Nothing but the presets: no temporary file stays behind.
     EXPECT_EQ (filesBelow (presetsFolder()).size(), (int) std::size (names));
 }
+#endif
 
 TEST_F (PresetFiles, OverwriteReplacesTheWholeFile)
 {
