@@ -59,10 +59,7 @@ namespace
     {
         return [safeEditor = EditorPointer (&editor)] (juce::String name) {
             if (auto* e = safeEditor.getComponent())
-            {
-                e->audioProcessor.presetManager.savePreset (name);
-                e->refreshPresetDisplay();
-            }
+                e->savePresetAs (name);
         };
     }
 }
@@ -85,14 +82,26 @@ void QuenlowAudioProcessorEditor::refreshPresetDisplay()
     nextButton.setEnabled (index >= 0 && index + 1 < list.size());
 }
 
+void QuenlowAudioProcessorEditor::savePresetAs (const juce::String& name)
+{
+    presetLcd->clearNotice();
+    const auto result = audioProcessor.presetManager.savePreset (name);
+    refreshPresetDisplay();
+
+    if (result.failed())
+        presetLcd->showNotice (presetNotSavedNotice (result.reason));
+}
+
 void QuenlowAudioProcessorEditor::loadPreset (const juce::String& name)
 {
+    presetLcd->clearNotice();
     audioProcessor.presetManager.loadPreset (name);
     refreshPresetDisplay();
 }
 
 void QuenlowAudioProcessorEditor::loadPreviousPreset()
 {
+    presetLcd->clearNotice();
     const auto list = PresetManager::getAllPresetNames();
     const int index = list.indexOf (audioProcessor.presetManager.getCurrentPresetName());
 
@@ -102,6 +111,7 @@ void QuenlowAudioProcessorEditor::loadPreviousPreset()
 
 void QuenlowAudioProcessorEditor::loadNextPreset()
 {
+    presetLcd->clearNotice();
     const auto list = PresetManager::getAllPresetNames();
     const int index = list.indexOf (audioProcessor.presetManager.getCurrentPresetName());
 
@@ -118,10 +128,11 @@ void QuenlowAudioProcessorEditor::saveCurrentPreset()
     // gets its own file, which then overrides the built-in values.
     if (PresetManager::isUserPreset (current) || PresetManager::isFactoryOrDefault (current))
     {
-        manager.savePreset (current);
-        refreshPresetDisplay();
+        savePresetAs (current);
         return;
     }
+
+    presetLcd->clearNotice();
 
     // A name with nothing behind it (its file is gone, or it came from a host's saved
     // state): ask for a name, suggesting the title of a former factory name.
@@ -132,6 +143,7 @@ void QuenlowAudioProcessorEditor::saveCurrentPreset()
 
 void QuenlowAudioProcessorEditor::restoreDefaultPreset()
 {
+    presetLcd->clearNotice();
     audioProcessor.presetManager.initialisePreset();
     refreshPresetDisplay();
 }
@@ -192,6 +204,7 @@ int QuenlowAudioProcessorEditor::presetMenuWidth()
 
 void QuenlowAudioProcessorEditor::showPresetMenu()
 {
+    presetLcd->clearNotice();
     auto menu = buildPresetMenu();
     const int width = presetMenuWidth();
     const auto display = presetLcd->getScreenBounds();
@@ -240,6 +253,7 @@ juce::PopupMenu QuenlowAudioProcessorEditor::buildPresetActionsMenu (const juce:
 
 void QuenlowAudioProcessorEditor::showPresetActionsMenu()
 {
+    presetLcd->clearNotice();
     // Renaming and deleting act on the preset that was current when the menu opened.
     const auto menuName = audioProcessor.presetManager.getCurrentPresetName();
 
@@ -315,6 +329,17 @@ void showPresetNameDialog (const juce::String& title, const juce::String& initia
                                  finishPresetNameDialog (result, dialog->getTextEditor ("name"), onSave);
                              }),
                              true);
+}
+
+juce::String presetNotSavedNotice (const juce::String& reason)
+{
+    // The system's message on one line, without the full stop that some systems end it with.
+    auto text = reason.replaceCharacters ("\r\n\t", "   ").trim();
+
+    while (text.endsWithChar ('.'))
+        text = text.dropLastCharacters (1).trimEnd();
+
+    return text.isEmpty() ? juce::String ("NOT SAVED") : "NOT SAVED - " + text.toUpperCase();
 }
 
 int presetMenuLabelWidth (const juce::String& label)

@@ -30,6 +30,10 @@ std::unique_ptr<juce::AlertWindow> makePresetNameDialog (const juce::String& tit
     name field (empty when there is none) to onSave; any other result does nothing. */
 void finishPresetNameDialog (int result, const juce::TextEditor* nameField, const PresetNameCallback& onSave);
 
+/** What the preset display shows when a preset could not be saved: "NOT SAVED", followed
+    by the system's reason in capitals where there is one. */
+juce::String presetNotSavedNotice (const juce::String& reason);
+
 /** Width in pixels of a preset-menu label in the popup menus' row font (QuenlowLookAndFeel). */
 int presetMenuLabelWidth (const juce::String& label);
 

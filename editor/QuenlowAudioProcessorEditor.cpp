@@ -173,11 +173,13 @@ void QuenlowAudioProcessorEditor::addSwitches()
         }
     }
 
-    // A user change goes to the carrier; the parameter comes back through the timer.
+    // A user change goes to the carrier; the parameter comes back through the timer. Each
+    // switch starts in its carrier's state, so the first frame already shows the parameter.
     for (const auto& s : switches)
     {
         auto& control = this->*s.control;
         control = std::make_unique<QuenlowTwoPositionSwitch> (s.title, s.leftText, s.rightText);
+        control->setState (s.carrierState (*this), juce::dontSendNotification);
         addAndMakeVisible (*control);
         control->onChange = [this, &s] (bool on) { s.driveCarrier (*this, on); };
     }

@@ -73,6 +73,11 @@ public:
     void loadPreviousPreset();
     void loadNextPreset();
 
+    /** Saves the current state under a name and refreshes the display. When the file cannot
+        be written, name and modified mark stay as they were and the display shows why for a
+        few seconds, or until the next preset action. */
+    void savePresetAs (const juce::String& name);
+
     /** "SAVE": saves a user, factory or "Default" name in place; any other name (no file
         behind it) asks for a name first. */
     void saveCurrentPreset();

@@ -13,6 +13,9 @@
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
+ #include <cerrno>
+ #include <cstdio>
+ #include <cstring>
 #endif
 
 namespace
@@ -25,6 +28,28 @@ namespace
     // Deeper folders are not walked: without symbolic links a tree cannot loop, but a mount
     // point inside the tree could.
     constexpr int maxFolderDepth = 32;
+
+    // What the file systems hold: a file name of 255 units (bytes of UTF-8 on Linux and
+    // macOS, UTF-16 code units on Windows), and no system takes a relative path anywhere
+    // near this long.
+    constexpr int maxFileNameUnits = 255;
+    constexpr int maxRelativePathUnits = 4096;
+
+#if JUCE_WINDOWS
+    const char* const folderSeparators = "/\\";
+
+    int fileNameUnits (const juce::String& text)
+    {
+        return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (text.getCharPointer()) / sizeof (juce::CharPointer_UTF16::CharType));
+    }
+#else
+    const char* const folderSeparators = "/";
+
+    int fileNameUnits (const juce::String& text)
+    {
+        return (int) text.getNumBytesAsUTF8();
+    }
+#endif
 
     /** True for a path segment that the file system would read as "." or ".." (Windows
         also drops trailing dots and spaces, so ".. " and "..." count too). */
@@ -165,6 +190,34 @@ bool PresetManager::isContainedPresetName (const juce::String& name)
     return true;
 }
 
+bool PresetManager::hasControlCharacters (const juce::String& name)
+{
+    for (const auto c : name)
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            return true;
+
+    return false;
+}
+
+bool PresetManager::couldBePresetName (const juce::String& name)
+{
+    if (name.isEmpty() || hasControlCharacters (name) || fileNameUnits (name + presetExtension) > maxRelativePathUnits)
+        return false;
+
+    juce::StringArray levels;
+    levels.addTokens (name, folderSeparators, {});
+
+    for (int i = 0; i < levels.size(); ++i)
+    {
+        const bool fileLevel = i == levels.size() - 1;
+
+        if (fileNameUnits (fileLevel ? levels[i] + presetExtension : levels[i]) > maxFileNameUnits)
+            return false;
+    }
+
+    return true;
+}
+
 juce::File PresetManager::getPresetFile (const juce::String& name)
 {
     const auto folder = getPresetsFolder();
@@ -258,38 +311,89 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::Fil
     return StateXml::parse (file.loadFileAsString());
 }
 
-bool PresetManager::writePresetFile (const juce::File& file, const juce::ValueTree& state)
+namespace
+{
+    /** Writes all bytes, unbuffered, so that a short write (a full disk, a file size limit)
+        is followed by one more write, which fails with the system's reason. */
+    juce::Result writeAll (juce::FileOutputStream& out, const void* data, size_t size)
+    {
+        size_t done = 0;
+
+        while (done < size)
+        {
+            const auto before = out.getPosition();
+
+            if (out.write (juce::addBytesToPointer (data, done), size - done))
+                return out.getStatus();
+
+            const auto advanced = out.getPosition() - before;
+
+            if (advanced <= 0)
+                return out.getStatus().failed() ? out.getStatus() : juce::Result::fail ("The file could not be written");
+
+            done += (size_t) advanced;
+        }
+
+        return out.getStatus();
+    }
+
+    /** Moves the written temporary file over the target in one step: the target is the new
+        file or the former one, never a mixture or nothing. */
+    juce::Result replaceWithTemporary (const juce::TemporaryFile& temporary, const juce::File& target)
+    {
+#if JUCE_WINDOWS
+        if (temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::ok();
+
+        return juce::Result::fail ("The file could not be replaced");
+#else
+        // rename() itself, for the system's reason when it refuses (a name too long, say).
+        if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            return juce::Result::ok();
+
+        return juce::Result::fail (std::strerror (errno));
+#endif
+    }
+}
+
+juce::Result PresetManager::writePresetFile (const juce::File& file, const juce::ValueTree& state)
 {
     const auto xml = state.createXml();
 
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("The preset could not be put into XML");
 
     juce::MemoryOutputStream text;
     xml->writeTo (text); // the framework's default format: header, two-space indent, CR LF
 
     // The text goes to a temporary file beside the target, which then replaces the target.
     // XmlElement::writeTo (File) does the same but takes a short write (a full disk) for
-    // success and would then replace a good preset with a truncated one, so the written
-    // size is checked before the swap.
-    juce::TemporaryFile temporary (file);
+    // success and would then replace a good preset with a truncated one, so every byte is
+    // checked before the swap. The temporary file's name is short, so that every name the
+    // folder can hold saves, and hidden and not "*.xml", so that one left by a crash is
+    // never listed as a preset.
+    const auto temporaryName = ".quenlow-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    const juce::TemporaryFile temporary (file, file.getParentDirectory().getNonexistentChildFile (temporaryName, ".tmp", false));
 
     {
-        juce::FileOutputStream out (temporary.getFile());
+        juce::FileOutputStream out (temporary.getFile(), 0);
 
-        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
-            return false;
+        if (! out.openedOk())
+            return out.getStatus();
 
-        out.flush();
+        if (const auto written = writeAll (out, text.getData(), text.getDataSize()); written.failed())
+            return written;
+
+        out.flush(); // to the disk, so that the swap below never exposes a file still in flight
 
         if (out.getStatus().failed())
-            return false;
+            return out.getStatus();
     }
 
     if (temporary.getFile().getSize() != (juce::int64) text.getDataSize())
-        return false;
+        return juce::Result::fail ("The file could not be written in full");
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceWithTemporary (temporary, file);
 }
 
 void PresetManager::renameLegacyPresetFile (const juce::String& oldName, const juce::String& newName)

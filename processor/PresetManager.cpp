@@ -141,23 +141,32 @@ void PresetManager::initialisePreset()
     setCurrent (defaultPresetName, defaultState.createCopy());
 }
 
-void PresetManager::savePreset (const juce::String& name)
+PresetManager::SaveResult PresetManager::savePreset (const juce::String& name)
 {
+    using Outcome = SaveResult::Outcome;
     const auto trimmed = name.trim();
 
-    if (trimmed.isEmpty() || trimmed == defaultPresetName || ! isContainedPresetName (trimmed))
-        return;
+    if (trimmed.isEmpty() || trimmed == defaultPresetName || ! isContainedPresetName (trimmed)
+        || hasControlCharacters (trimmed))
+        return { Outcome::refused, {} };
 
     const auto file = getPresetFile (trimmed);
+
+    if (file == juce::File())
+        return { Outcome::failed, "No application data folder" };
+
     const auto state = parameters.copyState();
 
-    if (file != juce::File())
-    {
-        file.getParentDirectory().createDirectory();
-        writePresetFile (file, state); // a failed write keeps the former file; the name still becomes current
-    }
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return { Outcome::failed, folder.getErrorMessage() };
+
+    // Only a name whose file holds these values becomes current: after a failed write the
+    // name and the modified mark stay true to what is on disk.
+    if (const auto written = writePresetFile (file, state); written.failed())
+        return { Outcome::failed, written.getErrorMessage() };
 
     setCurrent (trimmed, state);
+    return { Outcome::saved, {} };
 }
 
 bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
@@ -177,14 +186,13 @@ bool PresetManager::renamePreset (const juce::String& oldName, const juce::Strin
     if (! getPresetFile (oldName).moveFileTo (newFile))
         return false;
 
-    const auto state = parameters.copyState();
-
+    // The moved file holds what it held, so the snapshot, which the modified mark compares
+    // against, stays as it is.
     const std::lock_guard<std::mutex> guard (currentLock);
 
     if (currentPresetName == oldName)
         currentPresetName = trimmed;
 
-    snapshot = state;
     return true;
 }
 
@@ -204,7 +212,17 @@ bool PresetManager::deletePreset (const juce::String& name)
 
 void PresetManager::restoreCurrentPresetName (const juce::String& name)
 {
-    auto restored = name.isEmpty() ? juce::String (defaultPresetName) : name;
+    // A state saved while modified has no name. Its values are measured against the
+    // defaults, so they show as modified unless they are the defaults, and saving the state
+    // again stores no name, as the first save did. A name that no preset file could have
+    // (too long, control characters) is dropped the same way rather than kept for ever.
+    if (! couldBePresetName (name))
+    {
+        setCurrent (defaultPresetName, defaultState.createCopy());
+        return;
+    }
+
+    auto restored = name;
 
     for (const auto& names : formerNames)
         if (name == names.formerName)

@@ -43,6 +43,14 @@ public:
         sub-folders are fine. */
     static bool isContainedPresetName (const juce::String& name);
 
+    /** True when a name could name a preset file at all: not empty, no control characters,
+        and each "/"-separated level short enough for a file name (the last one with
+        ".xml"). A restored state's name that fails this is treated as no name. */
+    static bool couldBePresetName (const juce::String& name);
+
+    /** True when a name holds a control character (below U+0020, or U+007F to U+009F). */
+    static bool hasControlCharacters (const juce::String& name);
+
     static bool isUserPreset (const juce::String& name);
     static bool isFactoryOrDefault (const juce::String& name);
 
@@ -59,15 +67,43 @@ public:
     void loadPreset (const juce::String& name);
     bool loadFactoryPreset (const juce::String& name);
     void initialisePreset();
-    void savePreset (const juce::String& name);
+
+    /** What a save did. `refused`: the name was no name to save under (empty, "Default",
+        leading outside the folder, control characters) and nothing happened. `failed`: the
+        file could not be written; nothing changed, and `reason` holds the system's reason
+        where it gave one. */
+    struct SaveResult
+    {
+        enum class Outcome
+        {
+            saved,
+            refused,
+            failed
+        };
+
+        Outcome outcome;
+        juce::String reason;
+
+        bool failed() const noexcept { return outcome == Outcome::failed; }
+    };
+
+    /** Writes the current state under the trimmed name; only when the file was written does
+        that name become current and unmodified. An existing file of that name is replaced
+        whole or kept as it was. */
+    SaveResult savePreset (const juce::String& name);
+
+    /** Moves a user preset's file. The current preset's reference stays as it was: its file
+        still holds the values it held, so a pending change stays marked. */
     bool renamePreset (const juce::String& oldName, const juce::String& newName);
     bool deletePreset (const juce::String& name);
 
     void takeSnapshot();
     bool isModified() const;
 
-    /** Sets the name found in a restored state (former names mapped to current ones, an
-        empty name becomes "Default") and takes the snapshot. */
+    /** Sets the name found in a restored state, former names mapped to current ones, and
+        takes the snapshot. A state saved while modified carries no name: it becomes "Default"
+        with the default values as its reference, so it shows as modified unless its values
+        are the defaults. A name that cannot be a preset name counts as no name. */
     void restoreCurrentPresetName (const juce::String& name);
 
     juce::String getCurrentPresetName() const;
@@ -91,8 +127,9 @@ private:
         1 MB are read. */
     static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
-    /** Writes a state as a preset file; an existing file is replaced whole or not at all. */
-    static bool writePresetFile (const juce::File& file, const juce::ValueTree& state);
+    /** Writes a state as a preset file; an existing file is replaced whole or not at all.
+        A failure carries the system's reason where there is one. */
+    static juce::Result writePresetFile (const juce::File& file, const juce::ValueTree& state);
 
     juce::AudioProcessorValueTreeState& parameters;
     const juce::ValueTree defaultState;

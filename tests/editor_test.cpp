@@ -214,16 +214,38 @@ TEST_F (EditorFixture, TheTimerTicksEvery33Milliseconds)
     EXPECT_EQ (timer->getTimerInterval(), 33);
 }
 
-TEST_F (EditorFixture, SwitchesStartLeftAndTakeTheirParametersAtTheFirstTick)
+TEST_F (EditorFixture, EachSwitchShowsItsParameterFromTheFirstFrame)
 {
-    // Defaults: COMPRESS, DOWN, NORMAL, stereo link on, soft clip on.
-    for (const auto& b : switchBindings)
-        EXPECT_FALSE (b.control (*editor).getState()) << b.parameterId;
+    // The defaults (COMPRESS, DOWN, NORMAL, stereo link on, soft clip on), then every switch
+    // the other way; each time a new panel is painted before its timer has ever ticked.
+    for (const bool flipped : { false, true })
+    {
+        SCOPED_TRACE (flipped ? "every switch flipped" : "defaults");
 
-    editor->timerCallback();
+        if (flipped)
+            for (const auto& b : switchBindings)
+                setPlainValue (b.parameterId, plainValue (b.parameterId) > 0.5f ? 0.0f : 1.0f);
 
-    for (const auto& b : switchBindings)
-        EXPECT_EQ (b.control (*editor).getState(), plainValue (b.parameterId) > 0.5f) << b.parameterId;
+        const auto panel = createEditor();
+        ASSERT_NE (panel, nullptr);
+        const auto frame = renderComponent (*panel);
+
+        for (const auto& b : switchBindings)
+        {
+            SCOPED_TRACE (b.parameterId);
+            const bool on = plainValue (b.parameterId) > 0.5f;
+            const auto& sw = b.control (*panel);
+            EXPECT_EQ (sw.getState(), on);
+
+            // At scale 1 the knob's centre is 20.5 px left or right of the switch's centre,
+            // 14.25 px below its top; it is far brighter than the empty half of the track.
+            const auto bounds = sw.getBounds().toFloat();
+            const auto greenAt = [&frame, &bounds] (float dx) {
+                return (int) frame.getPixelAt (juce::roundToInt (bounds.getCentreX() + dx), juce::roundToInt (bounds.getY() + 14.25f)).getGreen();
+            };
+            EXPECT_GT (greenAt (on ? 20.5f : -20.5f), greenAt (on ? -20.5f : 20.5f) + 40);
+        }
+    }
 }
 
 TEST_F (EditorFixture, SwitchesFollowHostAutomationAtTheNextTickWithoutWritingBack)
@@ -290,10 +312,13 @@ TEST_F (EditorFixture, AClickOnASwitchSetsItsParameterAsOneGesture)
 
 TEST_F (EditorFixture, ASwitchWhoseCarrierAlreadyHoldsTheNewStateChangesNoParameter)
 {
-    // Before the first tick the stereo link switch sits left while its parameter is on;
-    // flipping it to on asks for what the parameter already holds.
-    ASSERT_FALSE (editor->stereoLinkSwitch->getState());
-    ASSERT_GT (plainValue (ParamIDs::stereoLink), 0.5f);
+    // Stereo link goes off elsewhere: the carrier follows at once, the switch only at the
+    // next tick, so it still sits right. Flipping it to off asks for what the parameter
+    // already holds.
+    setPlainValue (ParamIDs::stereoLink, 0.0f);
+    dispatchPendingMessages();
+    ASSERT_TRUE (editor->stereoLinkSwitch->getState());
+    ASSERT_FALSE (editor->stereoLinkToggle.getToggleState());
 
     HostSide host;
     processor.addListener (&host);
@@ -301,8 +326,8 @@ TEST_F (EditorFixture, ASwitchWhoseCarrierAlreadyHoldsTheNewStateChangesNoParame
     editor->stereoLinkSwitch->mouseDown (pressOn (*editor->stereoLinkSwitch));
     dispatchPendingMessages();
 
-    EXPECT_TRUE (editor->stereoLinkSwitch->getState());
-    EXPECT_GT (plainValue (ParamIDs::stereoLink), 0.5f);
+    EXPECT_FALSE (editor->stereoLinkSwitch->getState());
+    EXPECT_LT (plainValue (ParamIDs::stereoLink), 0.5f);
     EXPECT_EQ (host.valueChanges, 0);
     EXPECT_EQ (host.gestures, 0);
     processor.removeListener (&host);

@@ -5,6 +5,7 @@
 
 #include "support/EditorTestSupport.h"
 #include "support/PresetTestSupport.h"
+#include "support/UnwritableFolders.h"
 
 #include "editor/Colours.h"
 
@@ -387,6 +388,78 @@ TEST_F (PresetBarTest, SaveAsTakesTheTrimmedNameAndRefusesABlankOne)
     editor->loadPreset ("Default");
     editor->loadPreset ("Bass");
     EXPECT_FLOAT_EQ (threshold(), -44.0f);
+}
+
+TEST_F (PresetBarTest, AFailedSaveKeepsNameAndMarkAndTheDisplaySaysWhyUntilTheNextAction)
+{
+    const juce::String vocal = factoryPresetName (3);
+
+    for (const auto& c : unwritableFolders())
+    {
+        SCOPED_TRACE (c.what);
+        resetPresetsFolder();
+        editor->loadPreset (vocal);
+        setThreshold (-41.0f);
+        editor->timerCallback();
+        expectDisplay (4, "SINGLE VOCAL LEVELLER", true);
+
+        {
+            const auto condition = c.arrange();
+            editor->handleActionsMenuResult (1, current());
+            ASSERT_FALSE (dialogs.empty());
+            dialogs.back().onSave (c.name);
+        }
+
+        EXPECT_EQ (current(), vocal);
+        EXPECT_TRUE (manager().isModified());
+        expectDisplay (4, "SINGLE VOCAL LEVELLER", true);
+#if JUCE_WINDOWS
+        EXPECT_TRUE (editor->presetLcd->getNoticeText().startsWith ("NOT SAVED - "));
+#else
+        EXPECT_EQ (editor->presetLcd->getNoticeText(), "NOT SAVED - " + c.reason.toUpperCase());
+#endif
+
+        // Ticks keep it; the next preset action ends it.
+        editor->timerCallback();
+        EXPECT_TRUE (editor->presetLcd->getNoticeText().isNotEmpty());
+        editor->loadNextPreset();
+        EXPECT_TRUE (editor->presetLcd->getNoticeText().isEmpty());
+    }
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetBarTest, SaveInPlaceIntoAReadOnlyFolderKeepsTheFileAndSaysWhy)
+{
+    writeUserPreset ("Bass");
+    const auto former = presetsFolder().getChildFile ("Bass.xml").loadFileAsString();
+    editor->loadPreset ("Bass");
+    setThreshold (-42.0f);
+    editor->timerCallback();
+
+    {
+        const ReadOnlyPresetsFolder readOnly;
+        editor->saveButton.onClick();
+    }
+
+    EXPECT_TRUE (dialogs.empty());
+    expectDisplay (1, "BASS", true);
+    EXPECT_EQ (editor->presetLcd->getNoticeText(), "NOT SAVED - PERMISSION DENIED");
+    EXPECT_EQ (presetsFolder().getChildFile ("Bass.xml").loadFileAsString(), former);
+    EXPECT_EQ (filesBelow (presetsFolder()), juce::StringArray ("Bass.xml"));
+
+    // Saved once the folder takes files again: the notice goes, and so does the mark.
+    editor->saveButton.onClick();
+    EXPECT_TRUE (editor->presetLcd->getNoticeText().isEmpty());
+    expectDisplay (1, "BASS", false);
+}
+#endif
+
+TEST_F (PresetBarTest, NoticeOfAFailedSaveIsOneLineWithoutATrailingFullStop)
+{
+    EXPECT_EQ (presetNotSavedNotice ("No space left on device"), "NOT SAVED - NO SPACE LEFT ON DEVICE");
+    EXPECT_EQ (presetNotSavedNotice ("Access is denied.\r\n"), "NOT SAVED - ACCESS IS DENIED");
+    EXPECT_EQ (presetNotSavedNotice ("Two\nlines"), "NOT SAVED - TWO LINES");
+    EXPECT_EQ (presetNotSavedNotice (""), "NOT SAVED");
 }
 
 TEST_F (PresetBarTest, RenameActsOnThePresetThatWasCurrentWhenTheMenuOpened)

@@ -2,47 +2,16 @@
 // the moves of files saved under former names, broken files, and writes that fail.
 
 #include "support/PresetTestSupport.h"
+#include "support/UnwritableFolders.h"
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
-
-#if ! JUCE_WINDOWS
- #include <sys/resource.h>
-#endif
 
 using namespace quenlow_test;
 
 namespace
 {
     const char* const minimalPreset = "<Quenlow><PARAM id=\"ratio\" value=\"12.0\"/></Quenlow>";
-
-#if ! JUCE_WINDOWS
-    /** Caps the size of any file this process writes, so a write fails part-way as it would
-        on a full disk. The signal that would end the process is ignored meanwhile. */
-    class FileSizeLimit
-    {
-    public:
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &saved);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit limited = saved;
-            limited.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limited);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &saved);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-    private:
-        rlimit saved {};
-        void (*previousHandler) (int) = nullptr;
-    };
-#endif
 
     using PresetFiles = PresetsFolderTest;
 }
@@ -200,14 +169,87 @@ TEST_F (PresetFiles, FailedWriteKeepsTheFormerFileWhole)
     setPlain (processor, "ratio", 9.0f);
     {
         const FileSizeLimit limit (100); // the new text cannot be written in full
-        manager.savePreset ("Precious");
+        EXPECT_TRUE (manager.savePreset ("Precious").failed());
     }
 
     EXPECT_EQ (file.loadFileAsString(), former);
     EXPECT_EQ (filesBelow (presetsFolder()), juce::StringArray ({ "Precious.xml" }));
-    // The name still becomes current, as after any attempted save.
+    // The file still holds the former values, so the change stays marked.
     EXPECT_EQ (manager.getCurrentPresetName(), "Precious");
-    EXPECT_FALSE (manager.isModified());
+    EXPECT_TRUE (manager.isModified());
+}
+#endif
+
+TEST_F (PresetFiles, SaveThatCannotBeWrittenChangesNothingAndGivesTheSystemsReason)
+{
+    for (const auto& c : unwritableFolders())
+    {
+        SCOPED_TRACE (c.what);
+        resetPresetsFolder();
+
+        QuenlowAudioProcessor processor;
+        auto& manager = processor.presetManager;
+        manager.loadPreset ("Factory/03 Single Vocal Leveller");
+        setPlain (processor, "knee", 21.0f);
+
+        {
+            const auto condition = c.arrange();
+            const auto filesBefore = filesBelow (home());
+            const auto result = manager.savePreset (c.name);
+
+            EXPECT_TRUE (result.failed());
+#if JUCE_WINDOWS
+            EXPECT_TRUE (result.reason.isNotEmpty());
+#else
+            EXPECT_EQ (result.reason, c.reason);
+#endif
+            EXPECT_EQ (filesBelow (home()), filesBefore); // no preset, no temporary file left
+        }
+
+        EXPECT_EQ (manager.getCurrentPresetName(), "Factory/03 Single Vocal Leveller");
+        EXPECT_TRUE (manager.isModified());
+        EXPECT_FALSE (PresetManager::getAllPresetNames().contains (c.name));
+    }
+}
+
+// Windows' paths stop at 260 characters unless long paths are enabled, so there the folder
+// cannot hold these names at all.
+#if ! JUCE_WINDOWS
+TEST_F (PresetFiles, EveryNameTheFolderCanHoldSavesAndLoads)
+{
+    // A file name holds 255 bytes, ".xml" included.
+    const juce::String accented (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const juce::String names[] = {
+        nameOfBytes (240),
+        nameOfBytes (251),
+        juce::String::repeatedString (accented, 125) + "x", // 251 bytes of UTF-8
+        "Bank/" + nameOfBytes (251),
+    };
+
+    QuenlowAudioProcessor processor;
+    auto& manager = processor.presetManager;
+
+    for (int i = 0; i < (int) std::size (names); ++i)
+    {
+        const auto& name = names[i];
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const float knee = 10.0f + (float) i;
+        setPlain (processor, "knee", knee);
+
+        EXPECT_EQ (manager.savePreset (name).outcome, PresetManager::SaveResult::Outcome::saved);
+        EXPECT_TRUE (PresetManager::getPresetFile (name).existsAsFile());
+        EXPECT_TRUE (PresetManager::getAllPresetNames().contains (name));
+        EXPECT_EQ (manager.getCurrentPresetName(), name);
+
+        manager.initialisePreset();
+        manager.loadPreset (name);
+        EXPECT_EQ (manager.getCurrentPresetName(), name);
+        EXPECT_EQ (plainValue (processor, "knee"), knee);
+        EXPECT_FALSE (manager.isModified());
+    }
+
+    // Nothing but the presets: no temporary file stays behind.
+    EXPECT_EQ (filesBelow (presetsFolder()).size(), (int) std::size (names));
 }
 #endif
 

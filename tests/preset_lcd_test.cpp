@@ -8,6 +8,12 @@ namespace
     struct TimedLcd : QuenlowPresetLcd
     {
         void startedAgo (double ms) { marqueeStartMs = juce::Time::getMillisecondCounterHiRes() - ms; }
+
+        void noticeShownAgo (double ms)
+        {
+            startedAgo (ms);
+            noticeStartMs = marqueeStartMs;
+        }
     };
 
     juce::Image render (QuenlowPresetLcd& lcd)
@@ -204,4 +210,53 @@ TEST_F (PresetLcd, ClickOpensOnlyWhenReleasedInside)
     release ({ 220.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier);
     release ({ 10.0f, -1.0f }, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (clicks, 2);
+}
+
+TEST_F (PresetLcd, NoticeTakesTheNamesPlaceForOnePassOfItsMarqueeOrFourSeconds)
+{
+    // At 220 x 30 the name's window is 142 px wide and a character takes 12 px. A notice of
+    // 29 characters is (6 x 29 - 1) x 2 = 346 px wide: 204 px too many, 17 steps of 225 ms
+    // between two holds of 1500 ms, 6825 ms in all. One of 9 characters fits and stays the minimum of 4000 ms.
+    const struct
+    {
+        const char* notice;
+        double lastsMs;
+    } cases[] = {
+        { "NOT SAVED - PERMISSION DENIED", 17 * 225.0 + 2 * 1500.0 },
+        { "NOT SAVED", 4000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.notice);
+        TimedLcd lcd;
+        lcd.setSize (220, 30);
+        lcd.setPreset (7, "Keys", true);
+        lcd.showNotice (juce::String (c.notice).toLowerCase());
+        EXPECT_EQ (lcd.getNoticeText(), c.notice);
+
+        // The notice is drawn where the name was, without the modified mark; the number stays.
+        const auto image = render (lcd);
+        expectCell (image, 66, 8, 2, { 0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11 }, "N");
+        expectCell (image, 30, 8, 2, { 0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08 }, "7");
+
+        lcd.noticeShownAgo (c.lastsMs - 20.0);
+        lcd.updateMarquee();
+        EXPECT_EQ (lcd.getNoticeText(), c.notice);
+
+        lcd.noticeShownAgo (c.lastsMs + 20.0);
+        lcd.updateMarquee();
+        EXPECT_TRUE (lcd.getNoticeText().isEmpty());
+        EXPECT_EQ (lcd.getScrollOffset(), 0.0f);
+        expectCell (render (lcd), 66, 8, 2, { 0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11 }, "K");
+    }
+
+    // Cleared at once, and clearing nothing changes nothing.
+    TimedLcd lcd;
+    lcd.setSize (220, 30);
+    lcd.showNotice ("NOT SAVED");
+    lcd.clearNotice();
+    EXPECT_TRUE (lcd.getNoticeText().isEmpty());
+    lcd.clearNotice();
+    EXPECT_EQ (lcd.getPresetText(), "DEFAULT");
 }

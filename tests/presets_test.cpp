@@ -260,16 +260,29 @@ TEST_F (PresetManagerTest, RenameMovesTheFileAndTheCurrentNameFollows)
     EXPECT_FALSE (manager.isModified());
 }
 
-TEST_F (PresetManagerTest, RenamingAnotherPresetRetakesTheSnapshot)
+TEST_F (PresetManagerTest, RenamingWhileModifiedKeepsTheModifiedMark)
 {
-    manager.savePreset ("Other");
-    manager.savePreset ("Current");
-    setPlain (processor, "attack", 50.0f);
-    ASSERT_TRUE (manager.isModified());
+    for (const bool renameCurrent : { true, false })
+    {
+        SCOPED_TRACE (renameCurrent ? "the current preset" : "another preset");
+        const juce::String other = renameCurrent ? "Other A" : "Other B";
+        const juce::String current = renameCurrent ? "Current A" : "Current B";
+        const juce::String renamed = renameCurrent ? "Renamed A" : "Renamed B";
 
-    EXPECT_TRUE (manager.renamePreset ("Other", "Renamed"));
-    EXPECT_EQ (manager.getCurrentPresetName(), "Current");
-    EXPECT_FALSE (manager.isModified());
+        manager.savePreset (other);
+        setPlain (processor, "attack", 20.0f);
+        manager.savePreset (current);
+        setPlain (processor, "attack", 50.0f);
+        ASSERT_TRUE (manager.isModified());
+
+        EXPECT_TRUE (manager.renamePreset (renameCurrent ? current : other, renamed));
+        EXPECT_EQ (manager.getCurrentPresetName(), renameCurrent ? renamed : current);
+        EXPECT_TRUE (manager.isModified());
+
+        // The mark still compares with what the current preset's file holds.
+        setPlain (processor, "attack", 20.0f);
+        EXPECT_FALSE (manager.isModified());
+    }
 }
 
 TEST_F (PresetManagerTest, RefusedRenameChangesNothing)
@@ -340,7 +353,6 @@ TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
         const char* found;
         const char* current;
     } cases[] = {
-        { "", "Default" },
         { "Hard limiter", "Factory/08 Hard limiter" },
         { "hard limiter", "hard limiter" },
         { "Factory/07 Add the Peas", "Factory/07 Add the Peaks" },
@@ -356,6 +368,39 @@ TEST_F (PresetManagerTest, RestoredNamesMapFormerNamesAndKeepOthers)
         EXPECT_EQ (manager.getCurrentPresetName(), c.current);
         EXPECT_FALSE (manager.isModified()) << c.found;
     }
+}
+
+TEST_F (PresetManagerTest, NoNameOrOneNoPresetCanHaveRestoresAsDefaultMeasuredAgainstTheDefaults)
+{
+    const juce::String noNames[] = {
+        "",
+        "Mine\x01",
+        "Two\r\nlines",
+        "Tab\tbed",
+        juce::String::repeatedString ("n", 252),           // with ".xml", one byte more than a file name
+        "Bank/" + juce::String::repeatedString ("n", 256), // a folder level too long
+        juce::String::repeatedString ("n/", 2100),         // a path longer than any system takes
+    };
+
+    for (const auto& name : noNames)
+    {
+        SCOPED_TRACE (name.substring (0, 40).toStdString());
+        EXPECT_FALSE (PresetManager::couldBePresetName (name));
+
+        // Other values than the defaults: modified against "Default".
+        setPlain (processor, "knee", 1.0f);
+        manager.restoreCurrentPresetName (name);
+        EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+        EXPECT_TRUE (manager.isModified());
+
+        // The defaults themselves: "Default", as it is.
+        setPlain (processor, "knee", 6.0f);
+        manager.restoreCurrentPresetName (name);
+        EXPECT_FALSE (manager.isModified());
+    }
+
+    EXPECT_TRUE (PresetManager::couldBePresetName (juce::String::repeatedString ("n", 251)));
+    EXPECT_TRUE (PresetManager::couldBePresetName ("Bank/" + juce::String::repeatedString ("n", 255) + "/Mine"));
 }
 
 TEST (PresetNames, DisplayNameDropsTheFactoryPrefixAndNumber)

@@ -51,7 +51,7 @@ TEST_F (SavedState, BlobIsMagicLengthOneLineXmlAndAZero)
     QuenlowAudioProcessor processor;
     setPlain (processor, "attack", 25.0f); // lands exactly on a float, so its text is short
     setPlain (processor, "shape", 1.0f);
-    processor.presetManager.savePreset ("Tom & \"Jerry\" <1>");
+    processor.presetManager.restoreCurrentPresetName ("Tom & \"Jerry\" <1>"); // Windows refuses such a file name
 
     juce::MemoryBlock block (5000);
     block.fillWith (0xAB); // the state replaces whatever the block held
@@ -137,7 +137,7 @@ TEST_F (SavedState, RoundTripGivesBackValuesAndPresetName)
     }
 }
 
-TEST_F (SavedState, ModifiedStateComesBackAsDefaultWithItsValues)
+TEST_F (SavedState, ModifiedStateComesBackModifiedAndSavesAgainToTheSameBytes)
 {
     QuenlowAudioProcessor processor;
     processor.presetManager.loadPreset ("Factory/03 Single Vocal Leveller");
@@ -152,9 +152,14 @@ TEST_F (SavedState, ModifiedStateComesBackAsDefaultWithItsValues)
     QuenlowAudioProcessor restored;
     restoreState (restored, block);
     EXPECT_EQ (restored.presetManager.getCurrentPresetName(), "Default");
-    EXPECT_FALSE (restored.presetManager.isModified());
+    EXPECT_TRUE (restored.presetManager.isModified());
     EXPECT_EQ (plainValue (restored, "knee"), 21.0f);
     EXPECT_EQ (plainValue (restored, "crossover"), 20.0f);
+    EXPECT_EQ (savedState (restored), block);
+
+    // Set back to the defaults, the values are "Default" itself.
+    restored.presetManager.initialisePreset();
+    EXPECT_FALSE (restored.presetManager.isModified());
 }
 
 TEST_F (SavedState, RestoredNameFollowsTheAttribute)
@@ -163,13 +168,15 @@ TEST_F (SavedState, RestoredNameFollowsTheAttribute)
     {
         std::string attributes;
         const char* name;
+        bool modified;
     } cases[] = {
-        { " quenlowCurrentPreset=\"Hard limiter\"", "Factory/08 Hard limiter" },
-        { " quenlowCurrentPreset=\"Factory/07 Add the Peas\"", "Factory/07 Add the Peaks" },
-        { " quenlowCurrentPreset=\"hard limiter\"", "hard limiter" },
-        { " quenlowCurrentPreset=\"Gone/Missing\"", "Gone/Missing" },
-        { " quenlowCurrentPreset=\"\"", "Default" },
-        { "", "Default" },
+        { " quenlowCurrentPreset=\"Hard limiter\"", "Factory/08 Hard limiter", false },
+        { " quenlowCurrentPreset=\"Factory/07 Add the Peas\"", "Factory/07 Add the Peaks", false },
+        { " quenlowCurrentPreset=\"hard limiter\"", "hard limiter", false },
+        { " quenlowCurrentPreset=\"Gone/Missing\"", "Gone/Missing", false },
+        // No name: the knee's 9 dB differ from the default 6 dB.
+        { " quenlowCurrentPreset=\"\"", "Default", true },
+        { "", "Default", true },
     };
 
     for (const auto& c : cases)
@@ -178,8 +185,37 @@ TEST_F (SavedState, RestoredNameFollowsTheAttribute)
         restoreState (processor, makeBlob (stateXml (c.attributes, "<PARAM id=\"knee\" value=\"9.0\"/>")));
         EXPECT_EQ (processor.presetManager.getCurrentPresetName(), c.name) << c.attributes;
         EXPECT_EQ (plainValue (processor, "knee"), 9.0f) << c.attributes;
-        EXPECT_FALSE (processor.presetManager.isModified()) << c.attributes;
+        EXPECT_EQ (processor.presetManager.isModified(), c.modified) << c.attributes;
         EXPECT_FALSE (processor.parameters.copyState().hasProperty ("quenlowCurrentPreset"));
+    }
+}
+
+TEST_F (SavedState, NamesNoPresetCanHaveAreDroppedAndNeverSavedAgain)
+{
+    const struct
+    {
+        const char* what;
+        std::string attribute; // as XML text
+    } cases[] = {
+        { "100000 characters", std::string (100000, 'n') },
+        { "a control character", "Mine&#1;" },
+        { "CR LF", "Two&#13;&#10;lines" },
+        { "a file name of 256 bytes", std::string (252, 'n') },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuenlowAudioProcessor processor;
+        restoreState (processor, makeBlob (stateXml (" quenlowCurrentPreset=\"" + c.attribute + "\"", "<PARAM id=\"knee\" value=\"9.0\"/>")));
+        EXPECT_EQ (processor.presetManager.getCurrentPresetName(), "Default");
+        EXPECT_TRUE (processor.presetManager.isModified());
+
+        const auto saved = savedState (processor);
+        EXPECT_LT (saved.getSize(), 2048u);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("quenlowCurrentPreset"), "");
     }
 }
 

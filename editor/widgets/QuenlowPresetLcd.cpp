@@ -88,6 +88,20 @@ int QuenlowPresetLcdPaint::dotSize() const noexcept
     return juce::roundToInt (2.0f * drawingScale());
 }
 
+void QuenlowPresetLcdPaint::restartMarquee()
+{
+    marqueeStartMs = juce::Time::getMillisecondCounterHiRes();
+    scrollOffset = 0.0f;
+}
+
+juce::String QuenlowPresetLcdPaint::shownText() const
+{
+    if (noticeText.isNotEmpty())
+        return noticeText;
+
+    return modified ? presetText + " *" : presetText;
+}
+
 void QuenlowPresetLcdPaint::setPreset (int number, const juce::String& name, bool isModified)
 {
     const auto text = name.toUpperCase();
@@ -95,8 +109,10 @@ void QuenlowPresetLcdPaint::setPreset (int number, const juce::String& name, boo
     {
         presetNumber = number;
         presetText = text;
-        marqueeStartMs = juce::Time::getMillisecondCounterHiRes();
-        scrollOffset = 0.0f;
+
+        if (noticeText.isEmpty()) // a notice keeps its own marquee running
+            restartMarquee();
+
         modified = isModified;
         repaint();
     }
@@ -107,15 +123,43 @@ void QuenlowPresetLcdPaint::setPreset (int number, const juce::String& name, boo
     }
 }
 
+void QuenlowPresetLcdPaint::showNotice (const juce::String& text)
+{
+    noticeText = text.toUpperCase();
+    noticeStartMs = juce::Time::getMillisecondCounterHiRes();
+    restartMarquee();
+    repaint();
+}
+
+void QuenlowPresetLcdPaint::clearNotice()
+{
+    if (noticeText.isEmpty())
+        return;
+
+    noticeText.clear();
+    restartMarquee();
+    repaint();
+}
+
 void QuenlowPresetLcdPaint::updateMarquee()
 {
     const float s = drawingScale();
     const int p = dotSize();
     const float available = (static_cast<float> (juce::jmax (getWidth() - 5, 0)) + 2.5f - 10.0f * s)
                             - (15.0f * s + 2.5f + static_cast<float> (24 * p));
-    const int n = presetText.length() + (modified ? 2 : 0);
+    const int n = shownText().length();
     const int textWidth = n > 0 ? (6 * n - 1) * p : 0;
     const float overflow = juce::jmax (static_cast<float> (textWidth) - available, 0.0f);
+    const int steps = juce::jmax (1, static_cast<int> (std::ceil (overflow / static_cast<float> (6 * p))));
+    const double cycleMs = steps * stepMs + holdMs + holdMs;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    // A notice stays for one pass of the marquee, so that all of it was on show.
+    if (noticeText.isNotEmpty() && now - noticeStartMs >= juce::jmax (noticeMinimumMs, overflow > 0.0f ? cycleMs : 0.0))
+    {
+        clearNotice();
+        return;
+    }
 
     const float previousOffset = scrollOffset;
 
@@ -129,12 +173,10 @@ void QuenlowPresetLcdPaint::updateMarquee()
         return;
     }
 
-    const int steps = juce::jmax (1, static_cast<int> (std::ceil (overflow / static_cast<float> (6 * p))));
-    const double now = juce::Time::getMillisecondCounterHiRes();
     const double elapsed = now - marqueeStartMs;
 
     int k = 0;
-    if (elapsed >= steps * stepMs + holdMs + holdMs)
+    if (elapsed >= cycleMs)
         marqueeStartMs = now;
     else if (elapsed > holdMs)
         k = juce::jlimit (0, steps, static_cast<int> (std::floor ((elapsed - holdMs) / stepMs)));
@@ -213,5 +255,5 @@ void QuenlowPresetLcdPaint::paint (juce::Graphics& g)
     g.reduceClipRegion (nameX, 2,
                         juce::jmax (1, juce::roundToInt (iw + 2.5f - 10.0f * s - static_cast<float> (nameX))),
                         juce::roundToInt (ih));
-    drawLcdText (g, modified ? presetText + " *" : presetText, nameX - juce::roundToInt (scrollOffset), y0);
+    drawLcdText (g, shownText(), nameX - juce::roundToInt (scrollOffset), y0);
 }

@@ -22,9 +22,18 @@ public:
         only when something shown changed. */
     void setPreset (int number, const juce::String& name, bool isModified);
 
-    /** Advances the marquee; called on every tick of the panel's timer. Repaints only when
-        the text moved. */
+    /** Advances the marquee and ends a notice whose time is up; called on every tick of the
+        panel's timer. Repaints only when the text moved or changed. */
     void updateMarquee();
+
+    /** Shows a short message in place of the preset's name, in capitals, scrolling like a
+        long name. It goes by itself once it has been read through (and after no less than
+        noticeMinimumMs), or at clearNotice. The preset number stays. */
+    void showNotice (const juce::String& text);
+    void clearNotice();
+    const juce::String& getNoticeText() const noexcept { return noticeText; }
+
+    static constexpr double noticeMinimumMs = 4000.0;
 
     /** Seven row bytes of a character, top row first; bit 0x10 is the leftmost column.
         Characters without a glyph come back as seven empty rows. */
@@ -43,8 +52,14 @@ protected:
     bool modified = false;
     double marqueeStartMs;
     float scrollOffset = 0.0f;
+    juce::String noticeText;
+    double noticeStartMs = 0.0;
 
 private:
+    /** What the name's window shows: the notice, or the name with " *" when modified. */
+    juce::String shownText() const;
+    void restartMarquee();
+
     float drawingScale() const noexcept;
     int dotSize() const noexcept;
     void drawLcdText (juce::Graphics& g, const juce::String& text, int x, int y) const;

@@ -31,6 +31,7 @@ HostCommand restoreCommand();
 HostCommand renderCommand();
 HostCommand burstsCommand();
 HostCommand damagedStatesCommand();
+HostCommand presetNamesCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
