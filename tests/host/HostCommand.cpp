@@ -5,7 +5,8 @@
 std::vector<HostCommand> allHostCommands()
 {
     return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
-             stateCommand(), restoreCommand(), renderCommand(), burstsCommand(), damagedStatesCommand() };
+             stateCommand(), restoreCommand(), renderCommand(), burstsCommand(), damagedStatesCommand(),
+             instancesCommand() };
 }
 
 namespace CommandLine

@@ -31,6 +31,7 @@ HostCommand restoreCommand();
 HostCommand renderCommand();
 HostCommand burstsCommand();
 HostCommand damagedStatesCommand();
+HostCommand instancesCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
