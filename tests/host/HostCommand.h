@@ -32,6 +32,7 @@ HostCommand renderCommand();
 HostCommand burstsCommand();
 HostCommand damagedStatesCommand();
 HostCommand instancesCommand();
+HostCommand longBlocksCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
