@@ -33,6 +33,7 @@ HostCommand burstsCommand();
 HostCommand damagedStatesCommand();
 HostCommand instancesCommand();
 HostCommand longBlocksCommand();
+HostCommand latencyWhilePlayingCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine
