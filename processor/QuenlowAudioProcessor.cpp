@@ -39,7 +39,7 @@ void QuenlowAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     const int lookahead = lookaheadSamples (sampleRate, rawValue (ParamIDs::lookahead));
     currentLookaheadSamples = lookahead;
-    setLatencySamples (lookahead); // the framework tells the host only when the value changes
+    latency.applyNow (lookahead); // the framework tells the host only when the value changes
 }
 
 void QuenlowAudioProcessor::releaseResources()
@@ -82,9 +82,15 @@ void QuenlowAudioProcessor::reportLookaheadAsLatency (const DynamicsParams& para
     const int lookahead = lookaheadSamples (getSampleRate(), params.lookaheadMs);
     if (lookahead != currentLookaheadSamples)
     {
+        // Not set here: the message thread reports it (LatencyHandOver).
         currentLookaheadSamples = lookahead;
-        setLatencySamples (lookahead); // the framework tells the host only when the value changes
+        latency.request (lookahead);
     }
+}
+
+void QuenlowAudioProcessor::reportRequestedLatency()
+{
+    latency.applyRequested();
 }
 
 double QuenlowAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -4,6 +4,7 @@
 
 #include "DynamicsEngine.h"
 #include "GainComputer.h"
+#include "LatencyHandOver.h"
 #include "LevelMeter.h"
 #include "PresetManager.h"
 
@@ -50,6 +51,11 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** Message thread: reports the latency the look-ahead asked for in the blocks since the last
+        call. A timer calls it every few milliseconds once the processor has been prepared with
+        a message manager running; without one (tests) the caller does. */
+    void reportRequestedLatency();
+
     /** Reads the plain parameter values into the engine's per-block record; a value that is
         not finite (a host can send NaN) is replaced by the record's default. */
     DynamicsParams snapshotParameters() const noexcept;
@@ -74,6 +80,7 @@ private:
     void reportLookaheadAsLatency (const DynamicsParams& params);
 
     int currentLookaheadSamples = -1;
+    LatencyHandOver latency { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlowAudioProcessor)
 };

@@ -104,6 +104,7 @@ TEST (Bypass, LookaheadMovedWhileBypassedChangesDelayAndLatencyTogether)
         fillWithInput (buffer, position);
 
         processor.processBlockBypassed (buffer, midi);
+        processor.reportRequestedLatency(); // the message thread's part
         const int latency = (int) std::lround (lookaheadMs * 48.0f);
         EXPECT_EQ (processor.getLatencySamples(), latency);
         for (int i = 0; i < 256; ++i)

@@ -346,6 +346,7 @@ TEST (NonFiniteAudio, NaNParameterValueActsAsTheParameterDefault)
             for (int c = 0; c < 2; ++c)
                 out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
         }
+        processor.reportRequestedLatency(); // the message thread's part
         return std::make_pair (out, processor.getLatencySamples());
     };
 

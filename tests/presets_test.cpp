@@ -87,6 +87,7 @@ TEST_F (PresetManagerTest, OnlyTheHardLimiterAddsLatencyFromTheNextBlock)
     EXPECT_EQ (processor.getLatencySamples(), 0);
     buffer.clear();
     processor.processBlock (buffer, midi);
+    processor.reportRequestedLatency();             // the message thread's part
     EXPECT_EQ (processor.getLatencySamples(), 240); // 5 ms at 48 kHz
 
     for (const auto& preset : publishedFactoryPresets)
@@ -98,6 +99,7 @@ TEST_F (PresetManagerTest, OnlyTheHardLimiterAddsLatencyFromTheNextBlock)
         manager.loadPreset (preset.name);
         buffer.clear();
         processor.processBlock (buffer, midi);
+        processor.reportRequestedLatency();
         EXPECT_EQ (processor.getLatencySamples(), 0) << preset.name;
     }
 }

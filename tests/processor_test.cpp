@@ -85,6 +85,8 @@ TEST (Processor, LatencyFollowsLookaheadAtEachSampleRate)
     }
 }
 
+// The audio thread only hands the look-ahead's latency over; the message thread reports it
+// (here the test, as no message loop runs), and the host hears of it only when it differs.
 TEST (Processor, LookaheadChangeReachesHostAtNextBlockOnlyWhenItDiffers)
 {
     QuenlowAudioProcessor processor;
@@ -101,6 +103,9 @@ TEST (Processor, LookaheadChangeReachesHostAtNextBlockOnlyWhenItDiffers)
     setPlain (processor, "lookahead", 10.0f);
     EXPECT_EQ (processor.getLatencySamples(), 0);
     processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.getLatencySamples(), 0); // not set on the audio thread
+    EXPECT_EQ (counter.latencyChanges, 0);
+    processor.reportRequestedLatency();
     EXPECT_EQ (processor.getLatencySamples(), 480);
     EXPECT_EQ (counter.latencyChanges, 1);
 
@@ -108,6 +113,16 @@ TEST (Processor, LookaheadChangeReachesHostAtNextBlockOnlyWhenItDiffers)
     setPlain (processor, "lookahead", 5.0f);
     setPlain (processor, "lookahead", 10.0f);
     processor.processBlock (buffer, midi);
+    processor.reportRequestedLatency();
+    EXPECT_EQ (counter.latencyChanges, 1);
+
+    // Moved away for one block and back for the next before the message thread looked: the
+    // latency it finds is the one already reported.
+    setPlain (processor, "lookahead", 5.0f);
+    processor.processBlock (buffer, midi);
+    setPlain (processor, "lookahead", 10.0f);
+    processor.processBlock (buffer, midi);
+    processor.reportRequestedLatency();
     EXPECT_EQ (counter.latencyChanges, 1);
 
     // Preparing again with the same rate and look-ahead sends nothing either.

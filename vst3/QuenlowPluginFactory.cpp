@@ -13,6 +13,7 @@
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 
+#include "FrameworkHold.h"
 #include "PluginCompatibility.h"
 
 #include <atomic>
@@ -120,8 +121,9 @@ namespace
         }
 
     private:
-        // Keeps the framework's message manager alive like the framework's own classes do.
-        juce::ScopedJuceInitialiser_GUI libraryInitialiser;
+        // Keeps the framework running as the wrapper's own objects do, its message thread
+        // included, so that components come and go in any order around this object.
+        FrameworkHold framework;
     };
 
     class QuenlowPluginFactory;

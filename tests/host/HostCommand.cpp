@@ -6,7 +6,7 @@ std::vector<HostCommand> allHostCommands()
 {
     return { factoryCommand(), describeCommand(), parametersCommand(), latencyCommand(), processCommand(),
              stateCommand(), restoreCommand(), renderCommand(), burstsCommand(), damagedStatesCommand(),
-             presetNamesCommand() };
+             presetNamesCommand(), instancesCommand(), longBlocksCommand(), latencyWhilePlayingCommand() };
 }
 
 namespace CommandLine

@@ -32,6 +32,9 @@ HostCommand renderCommand();
 HostCommand burstsCommand();
 HostCommand damagedStatesCommand();
 HostCommand presetNamesCommand();
+HostCommand instancesCommand();
+HostCommand longBlocksCommand();
+HostCommand latencyWhilePlayingCommand();
 
 /** Reading the command line shared by all commands. */
 namespace CommandLine

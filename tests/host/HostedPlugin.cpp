@@ -110,18 +110,21 @@ void HostedPlugin::prepare (double sampleRate, int maximumBlockSize)
 
 int HostedPlugin::latency()
 {
-    // The plug-in announces a new latency asynchronously (restartComponent from its own message
-    // thread, then the host's message queue). Run the queue until the host's figure matches what
+    // The plug-in announces a new latency asynchronously: a latency decided during a block is
+    // set by its message thread within a few milliseconds, which then calls restartComponent,
+    // and the notification goes through the host's message queue. Run the queue for a quarter
+    // of a second, many times what that takes, and then until the host's figure matches what
     // the plug-in's processor interface reports, for at most a few seconds.
     Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor (component());
 
     if (processor == nullptr)
         juce::ConsoleApplication::fail ("The plug-in's component has no audio processor interface");
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto start = juce::Time::getMillisecondCounter();
 
-    while (plugin->getLatencySamples() != (int) processor->getLatencySamples()
-           && juce::Time::getMillisecondCounter() < deadline)
+    while (juce::Time::getMillisecondCounter() < start + 250
+           || (plugin->getLatencySamples() != (int) processor->getLatencySamples()
+               && juce::Time::getMillisecondCounter() < start + 5000))
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     return plugin->getLatencySamples();
