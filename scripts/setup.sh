@@ -23,7 +23,7 @@ packages=(
     libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth xdotool
-    jackd2 x11-utils
+    jackd2 x11-utils x11-apps
 )
 
 source "$root/scripts/install-packages.sh"

@@ -11,12 +11,12 @@ program="$1"
 probe="$2"
 state="$3"
 source "$(dirname "$0")/session.sh"
-require xdotool
+require xdotool xwd
 
-# The threshold knob's value box on the design canvas: the knob's rectangle is at 240, 156,
-# 92 x 112 and the box spans its width below the arc.
-box_x=286
-box_y=240
+# Value boxes below two knobs on the design canvas (left, top, width, height): the threshold's,
+# typed into, and the ratio's, which opens for typing when clicked; the ratio stays as it is.
+threshold_box=(240 230 92 19)
+ratio_box=(336 230 92 19)
 
 # signal, then the threshold typed before it (STATE_XML holds -30 dB; each differs from the one
 # before, so every round must store its own).
@@ -34,18 +34,71 @@ start_display
 prepare_program_environment
 "$probe" settings --home="$HOME" --state="$state" >"$work/settings.log" 2>&1 || fail "cannot write the program's settings"
 
-# type_threshold VALUE: types VALUE into the threshold's value box in the program's window.
-# The panel fills the window below its title bar, flush with the window's side and bottom
-# borders. A click opens the box for typing; the program takes the keys after the click, as
-# they reach it in order over its X connection.
+# window_image FILE: the program's window as an XWD image (32 bits a pixel).
+window_image() {
+    xwd -silent -id "$window" >"$1"
+}
+
+# area_differs BEFORE AFTER LEFT TOP WIDTH HEIGHT: two window images differ inside the area of
+# the design canvas.
+area_differs() {
+    local header=() offset
+    read -r -a header < <(od -An -tu4 --endian=big -N100 -w100 "$1")
+    offset=$((header[0] + 12 * header[19]))
+    # cmp ends with status 1 on a difference, or on SIGPIPE once awk has seen enough.
+    { cmp -l "$1" "$2" 2>/dev/null || true; } | awk -v offset="$offset" -v line="${header[12]}" \
+        -v left="$((panel_left + $3))" -v top="$((panel_top + $4))" -v width="$5" -v height="$6" '
+        { byte = $1 - 1 - offset; y = int(byte / line); x = int((byte % line) / 4)
+          if (byte >= 0 && x >= left && x < left + width && y >= top && y < top + height) { found = 1; exit } }
+        END { exit ! found }'
+}
+
+# painted_at FILE LEFT TOP: the window image has a painted (not black) pixel at that point of
+# the design canvas; a window that has not been painted yet is black.
+painted_at() {
+    local header=() offset
+    read -r -a header < <(od -An -tu4 --endian=big -N100 -w100 "$1")
+    offset=$((header[0] + 12 * header[19] + (panel_top + $3) * header[12] + 4 * (panel_left + $2)))
+    [ "$(od -An -tu4 -j "$offset" -N4 "$1" | tr -d ' ')" != 0 ]
+}
+
+# ratio_box_painted: the ratio's value box shows its value in the window; the image is kept as
+# the one to compare with.
+ratio_box_painted() {
+    window_image "$work/painted.xwd" && painted_at "$work/painted.xwd" "${ratio_box[@]:0:2}"
+}
+
+# ratio_box_opened: the ratio's value box has changed since ratio_box_painted.
+ratio_box_opened() {
+    window_image "$work/now.xwd" && area_differs "$work/painted.xwd" "$work/now.xwd" "${ratio_box[@]}"
+}
+
+# click_box AREA: clicks the middle of a value box, which opens it for typing.
+click_box() {
+    xdotool mousemove $((window_x + panel_left + $1 + $3 / 2)) $((window_y + panel_top + $2 + $4 / 2)) click 1
+}
+
+# type_threshold VALUE: types VALUE into the threshold's value box and returns once the program
+# has taken it, which a slow build (ThreadSanitizer's) can take many seconds for. The program
+# handles the clicks and keys in the order they come, so when the ratio's box, clicked last,
+# shows that it has opened, the threshold typed before it has been taken.
 type_threshold() {
     local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$(window_id Quenlow)")"
+    window="$(window_id Quenlow)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_x=$X
+    window_y=$Y
+    # The panel fills the window below its title bar, flush with its side and bottom borders.
     local border=$(((WIDTH - 1112) / 2))
-    local left=$((X + border)) top=$((Y + HEIGHT - border - 424))
-    xdotool mousemove $((left + box_x)) $((top + box_y)) click 1
+    panel_left=$border
+    panel_top=$((HEIGHT - border - 424))
+
+    wait_for 60 "the program's panel" ratio_box_painted
+    click_box "${threshold_box[@]}"
     xdotool type --delay 20 -- "$1"
     xdotool key Return
+    click_box "${ratio_box[@]}"
+    wait_for 60 "the ratio's value box opening after the threshold typed" ratio_box_opened
 }
 
 threshold_before="-30"
@@ -56,8 +109,6 @@ for round in "${rounds[@]}"; do
     program_pid=$last_pid
     wait_for 30 "the program's window" window_shown Quenlow
     type_threshold "$threshold"
-    # The signal takes another way in than the keys: it comes a moment later, as from a user.
-    sleep 1
     quit_program "$program_pid" 20 "$signal"
 
     saved="$("$probe" parameter --home="$HOME" --id=threshold)" || fail "no effect state in the settings after SIG$signal"
