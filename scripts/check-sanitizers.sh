@@ -118,9 +118,12 @@ check_debug_asan() {
 # other host tests already restore states there beside the plug-in's message thread. The JACK
 # loopback needs the program to keep up with the server in real time, which it cannot at
 # ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
-# reports there. AddressSanitizer runs both.
+# reports there. The signal quit test types into the panel, which the program takes 20 s and
+# more to handle under ThreadSanitizer (over a minute on a loaded machine); the two cases
+# without JACK quit the program there by SIGINT through the same handler. AddressSanitizer
+# runs all three.
 check_tsan() {
-    check tsan Release "-fsanitize=thread -g1" -E '^(host\.damaged_states|standalone\.jack_loopback)$'
+    check tsan Release "-fsanitize=thread -g1" -E '^(host\.damaged_states|standalone\.jack_loopback|standalone\.quit_signals)$'
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"
