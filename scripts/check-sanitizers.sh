@@ -109,8 +109,12 @@ check() {
     return "$status"
 }
 
+# The signal quit test types into the panel, which this build misses for seconds after the
+# window shows and then handles slowly (over 100 s for the test); the two cases without JACK
+# quit the program here by SIGINT through the same handler.
 check_debug_asan() {
-    check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+        -E '^standalone\.quit_signals$'
 }
 
 # Two cases stay with the other checks. The damaged-state corpus restores thousands of states
@@ -118,10 +122,10 @@ check_debug_asan() {
 # other host tests already restore states there beside the plug-in's message thread. The JACK
 # loopback needs the program to keep up with the server in real time, which it cannot at
 # ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
-# reports there. The signal quit test types into the panel, which the program takes 20 s and
-# more to handle under ThreadSanitizer (over a minute on a loaded machine); the two cases
-# without JACK quit the program there by SIGINT through the same handler. AddressSanitizer
-# runs all three.
+# reports there. AddressSanitizer runs both. The signal quit test types into the panel, which
+# the program takes 20 s and more to handle under ThreadSanitizer (over a minute on a loaded
+# machine); the two cases without JACK quit the program there by SIGINT through the same
+# handler.
 check_tsan() {
     check tsan Release "-fsanitize=thread -g1" -E '^(host\.damaged_states|standalone\.jack_loopback|standalone\.quit_signals)$'
 }

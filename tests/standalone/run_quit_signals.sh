@@ -62,15 +62,18 @@ painted_at() {
     [ "$(od -An -tu4 -j "$offset" -N4 "$1" | tr -d ' ')" != 0 ]
 }
 
-# ratio_box_painted: the ratio's value box shows its value in the window; the image is kept as
-# the one to compare with.
-ratio_box_painted() {
-    window_image "$work/painted.xwd" && painted_at "$work/painted.xwd" "${ratio_box[@]:0:2}"
+# panel_settled: the panel has been painted and has not changed for a second, so its first
+# ticks are over (a click that comes earlier has been seen to go unnoticed in slow builds); the
+# image is kept as the one to compare with.
+panel_settled() {
+    window_image "$work/settled.xwd" && painted_at "$work/settled.xwd" "${ratio_box[@]:0:2}" || return 1
+    sleep 1
+    window_image "$work/now.xwd" && cmp -s "$work/settled.xwd" "$work/now.xwd"
 }
 
-# ratio_box_opened: the ratio's value box has changed since ratio_box_painted.
+# ratio_box_opened: the ratio's value box has changed since the panel settled.
 ratio_box_opened() {
-    window_image "$work/now.xwd" && area_differs "$work/painted.xwd" "$work/now.xwd" "${ratio_box[@]}"
+    window_image "$work/now.xwd" && area_differs "$work/settled.xwd" "$work/now.xwd" "${ratio_box[@]}"
 }
 
 # click_box AREA: clicks the middle of a value box, which opens it for typing.
@@ -93,12 +96,22 @@ type_threshold() {
     panel_left=$border
     panel_top=$((HEIGHT - border - 424))
 
-    wait_for 60 "the program's panel" ratio_box_painted
-    click_box "${threshold_box[@]}"
-    xdotool type --delay 20 -- "$1"
-    xdotool key Return
-    click_box "${ratio_box[@]}"
-    wait_for 60 "the ratio's value box opening after the threshold typed" ratio_box_opened
+    wait_for 30 "the program's panel at rest" panel_settled
+    # Slow builds have been seen to miss clicks for a few seconds after the panel shows; the
+    # same typing again changes nothing once it has been taken.
+    local attempt deadline
+    for attempt in 1 2 3; do
+        click_box "${threshold_box[@]}"
+        xdotool type --delay 20 -- "$1"
+        xdotool key Return
+        click_box "${ratio_box[@]}"
+        deadline=$((SECONDS + 20 * attempt))
+        while [ "$SECONDS" -lt "$deadline" ]; do
+            ratio_box_opened && return 0
+            sleep 0.1
+        done
+    done
+    fail "the ratio's value box did not open after the threshold was typed"
 }
 
 threshold_before="-30"

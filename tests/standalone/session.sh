@@ -64,14 +64,14 @@ forget() {
     started_pids=("${kept[@]}")
 }
 
-# wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s until it succeeds, for
-# SECONDS however long COMMAND itself takes.
+# wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND every 0.1 s until it succeeds.
 wait_for() {
     local seconds="$1" what="$2"
     shift 2
-    local deadline=$((SECONDS + seconds))
+    local tries=$((seconds * 10))
     until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "$what: not within $seconds s"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "$what: not within $seconds s"
         sleep 0.1
     done
 }
