@@ -1,6 +1,9 @@
 // Entry point of the standalone program. The framework's window code assumes an X server;
 // without one it would fail deep inside the first window, so the program checks first
-// and leaves with a plain message instead.
+// and leaves with a plain message instead. Once the framework's message loop exists, the
+// quit signals are routed to the same quit that closing the window takes.
+
+#include "standalone/QuitSignals.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,6 +49,10 @@ int main (int argc, char* argv[])
         return 1;
     }
 
+    // The application's own start-up finds the framework already initialised and leaves its
+    // shutdown to `framework`, which ends after the signals' watch.
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    const juce::ScopedJuceInitialiser_GUI framework;
+    const QuitSignals quitSignals;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

@@ -2,6 +2,8 @@
 
 #include "processor/QuenlowAudioProcessor.h"
 
+#include <limits>
+
 namespace EffectReference
 {
     juce::MemoryBlock processorState (const juce::String& stateXml)
@@ -19,6 +21,16 @@ namespace EffectReference
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;
+    }
+
+    float parameterValue (const juce::MemoryBlock& state, const juce::String& parameterId)
+    {
+        QuenlowAudioProcessor processor;
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        if (const auto* value = processor.parameters.getRawParameterValue (parameterId))
+            return value->load();
+        return std::numeric_limits<float>::quiet_NaN();
     }
 
     juce::AudioBuffer<float> render (const juce::MemoryBlock& state, const juce::AudioBuffer<float>& input,

@@ -11,6 +11,11 @@ namespace EffectReference
         is not XML. */
     juce::MemoryBlock processorState (const juce::String& stateXml);
 
+    /** The plain value of the parameter `parameterId` in a fresh processor after restoring
+        `state`, as the program restores its "filterState" when it starts; NaN for an unknown
+        parameter. */
+    float parameterValue (const juce::MemoryBlock& state, const juce::String& parameterId);
+
     /** `input` through a fresh processor with `state`, prepared at `sampleRate` and played in
         blocks of `blockSize` after `silentBlocks` blocks of silence, as the program hears it
         after it has been running on a quiet input. */

@@ -1,8 +1,8 @@
-// quenlow_jack_probe: the test side of the standalone program's JACK test. It writes the
-// program's settings for a run on JACK, plays a known signal through the running program with
-// two JACK clients of its own and compares the recording with the same signal rendered through
-// the effect in this process. run_on_jack.sh starts the server, the display and the program
-// around it.
+// quenlow_jack_probe: the test side of the standalone program's tests. It writes the program's
+// settings for a run on JACK and reads back what the program stored in them; it plays a known
+// signal through the running program with two JACK clients of its own and compares the
+// recording with the same signal rendered through the effect in this process. The scripts
+// beside it start the server, the display and the program around it.
 
 #include "EffectReference.h"
 #include "JackLoopback.h"
@@ -113,6 +113,20 @@ namespace
         std::cout << StandaloneSettings::deviceType (file) << "\n";
     }
 
+    void printParameter (const juce::ArgumentList& args)
+    {
+        const auto file = StandaloneSettings::fileIn (args.getExistingFolderForOption ("--home"));
+        const auto state = StandaloneSettings::processorState (file);
+        if (state.isEmpty())
+            juce::ConsoleApplication::fail ("No effect state in " + file.getFullPathName());
+
+        const auto id = args.getValueForOption ("--id");
+        const float value = EffectReference::parameterValue (state, id);
+        if (std::isnan (value))
+            juce::ConsoleApplication::fail ("No parameter \"" + id + "\"");
+        std::cout << juce::String (value, 3) << "\n";
+    }
+
     void loopback (const juce::ArgumentList& args)
     {
         const auto state = stateFrom (args);
@@ -166,6 +180,7 @@ int main (int argc, char* argv[])
 
     app.addCommand ({ "settings", "settings --home=DIR --state=FILE", "writes the program's settings under DIR: JACK on the server's ports, input unmuted, the state in FILE", {}, writeSettings });
     app.addCommand ({ "device-type", "device-type --home=DIR", "prints the device type in the program's settings under DIR", {}, printDeviceType });
+    app.addCommand ({ "parameter", "parameter --home=DIR --id=ID", "prints the value of the parameter ID in the effect state that the program's settings under DIR keep", {}, printParameter });
     app.addCommand ({ "loopback", "loopback --state=FILE [--program=NAME] [--seconds=S] [--timeout=S]", "plays the test signal through the running program on JACK and compares the recording with the effect's output", {}, loopback });
     app.addHelpCommand ("--help|-h", "Quenlow JACK probe", false);
 

@@ -41,6 +41,15 @@ namespace StandaloneSettings
         return settings.save();
     }
 
+    juce::MemoryBlock processorState (const juce::File& file)
+    {
+        juce::PropertiesFile settings (file, programOptions());
+        juce::MemoryBlock state;
+        if (! state.fromBase64Encoding (settings.getValue ("filterState")))
+            state.reset();
+        return state;
+    }
+
     juce::String deviceType (const juce::File& file)
     {
         juce::PropertiesFile settings (file, programOptions());

@@ -14,6 +14,9 @@ namespace StandaloneSettings
         `processorState` (the processor's saved state) as the state to restore. */
     bool writeJackChoice (const juce::File& file, const juce::MemoryBlock& processorState);
 
+    /** The processor's state that the file keeps ("filterState"), empty when it has none. */
+    juce::MemoryBlock processorState (const juce::File& file);
+
     /** The device type that the file's audio set-up names, or an empty text. */
     juce::String deviceType (const juce::File& file);
 }

@@ -94,11 +94,17 @@ start_display() {
     wait_for 20 "the X server's first client" xwininfo -root
 }
 
-# window_shown TITLE: a window with this title is mapped on the private display. (xwininfo's
-# -name looks at WM_NAME only; the framework names its windows through _NET_WM_NAME.)
+# window_id TITLE: the first top-level window with this title on the private display.
+# (xwininfo's -name looks at WM_NAME only; the framework names its windows through
+# _NET_WM_NAME.)
+window_id() {
+    xwininfo -root -tree | awk -v title="\"$1\":" '$2 == title { print $1; exit }'
+}
+
+# window_shown TITLE: a window with this title is mapped on the private display.
 window_shown() {
     local id
-    id="$(xwininfo -root -tree | awk -v title="\"$1\":" '$2 == title { print $1; exit }')"
+    id="$(window_id "$1")"
     [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"
 }
 
@@ -111,12 +117,12 @@ prepare_program_environment() {
     export https_proxy="http://127.0.0.1:9" HTTPS_PROXY="http://127.0.0.1:9" no_proxy="" NO_PROXY=""
 }
 
-# quit_program PID SECONDS: asks the program to quit as a terminal's Ctrl+C does and requires
-# a normal exit with status 0 within SECONDS.
+# quit_program PID SECONDS [SIGNAL]: asks the program to quit with SIGNAL, by default INT as a
+# terminal's Ctrl+C does, and requires a normal exit with status 0 within SECONDS.
 quit_program() {
-    local pid="$1" seconds="$2" status=0
+    local pid="$1" seconds="$2" signal="${3:-INT}" status=0
     kill -0 "$pid" 2>/dev/null || { wait "$pid" || status=$?; forget "$pid"; fail "the program ended before it was asked to quit (status $status)"; }
-    kill -INT "$pid"
+    kill -"$signal" "$pid"
     local tries=$((seconds * 10))
     while kill -0 "$pid" 2>/dev/null; do
         tries=$((tries - 1))
