@@ -271,6 +271,7 @@ namespace DamagedStates
             void hugeCounts()
             {
                 juce::String attributes;
+                attributes.preallocateBytes (50000 * 24); // appending alone would copy the growing text each time
                 for (int i = 50000; --i >= 0;)
                     attributes << " a" << i << "=\"" << i << "\"";
                 addDocument ("huge counts", "50000 root attributes", document (attributes, params()));
