@@ -48,15 +48,33 @@ void WholeShapeRepaint::paint (juce::Graphics& g)
     if (getShapes == nullptr)
         return;
 
+    // It is painted again even when nothing is cut: the window drew it into an image placed
+    // at the area's own corner, not at the window's (see anchorToWindowCorner).
     for (const auto& area : unmarked)
         if (g.clipRegionIntersects (area))
-            if (const auto wide = widened (area, getShapes()).getIntersection (component.getLocalBounds()); wide != area)
-                component.repaint (wide);
+            component.repaint (widened (area, getShapes()).getIntersection (component.getLocalBounds()));
+}
+
+void WholeShapeRepaint::anchorToWindowCorner()
+{
+    // A window paints its dirty areas into an image placed at their common top left, and
+    // every shape is moved there in floating point: moved by other whole pixels, an edge may
+    // round to another 256th of a pixel and an anti-aliased pixel come out one step off.
+    // Marking the window's top left pixel too places that image at the window's corner, as
+    // when the window is painted whole, so the pixels are the same whatever else is dirty.
+    // The pixel is marked as the component's own too, so that where it lies on the component
+    // its paint is not taken for one the window system asked for by itself.
+    if (auto* peer = component.getPeer())
+    {
+        peer->repaint ({ 0, 0, 1, 1 });
+        marked.add ({ component.getLocalPoint (&peer->getComponent(), juce::Point<int>()), { 1, 1 } });
+    }
 }
 
 bool WholeShapeRepaint::invalidateAll()
 {
     marked.add (component.getLocalBounds());
+    anchorToWindowCorner();
     return true;
 }
 
@@ -65,6 +83,7 @@ bool WholeShapeRepaint::invalidate (const juce::Rectangle<int>& area)
     if (widening || area.isEmpty() || getShapes == nullptr)
     {
         marked.add (area);
+        anchorToWindowCorner();
         return true;
     }
 
@@ -73,6 +92,7 @@ bool WholeShapeRepaint::invalidate (const juce::Rectangle<int>& area)
     if (wide == area)
     {
         marked.add (area);
+        anchorToWindowCorner();
         return true;
     }
 

@@ -24,7 +24,10 @@
 
     Areas that the window system asks to repaint by itself (another window went away from
     over them) reach the component unwidened; the first paint of such an area is therefore
-    followed by a repaint of it widened, which leaves the pixels of a full repaint there. */
+    followed by a repaint of it widened, which leaves the pixels of a full repaint there.
+
+    Each repaint also marks the window's top left pixel, so that the window paints every
+    frame at the same origin as a whole one and rounds each edge the same way. */
 class WholeShapeRepaint : public juce::CachedComponentImage
 {
 public:
@@ -42,6 +45,8 @@ public:
     void releaseResources() override;
 
 private:
+    void anchorToWindowCorner();
+
     juce::Component& component;
     std::function<std::vector<juce::Rectangle<int>>()> getShapes;
     bool widening = false;

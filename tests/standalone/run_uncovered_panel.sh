@@ -5,10 +5,6 @@
 # dialog were. The full repaint is what the program draws when its whole window has been
 # covered by another window and uncovered whole.
 #
-# Not in the CTest suite yet: on Xvfb the panel's own partial repaints of its switches and
-# knobs (after the dialog hands the keyboard focus back) still differ from a full repaint by
-# one step of 255 at a few corner pixels, inside the dialog's area too.
-#
 # usage: run_uncovered_panel.sh PROGRAM
 
 program="$1"
@@ -38,6 +34,24 @@ window_origin() {
 
 settle() { sleep 1.5; }
 
+# other_window_count BEFORE: how many windows are shown now that BEFORE did not list.
+other_window_count() {
+    comm -13 <(sort <<<"$1") <(top_level_windows | sort) | grep -c .
+}
+
+# other_window_is_new BEFORE GEOMETRY...: true when exactly one window not in BEFORE is shown and
+# it is none of GEOMETRY (a window that went away is not taken for the next one).
+other_window_is_new() {
+    local before="$1" now
+    shift
+    [ "$(other_window_count "$before")" -eq 1 ] || return 1
+    now="$(new_window "$before")"
+    for old in "$@"; do [ "$now" != "$old" ] || return 1; done
+}
+
+# no_other_window BEFORE: true when every window shown now was listed in BEFORE.
+no_other_window() { [ "$(other_window_count "$1")" -eq 0 ]; }
+
 # A point away from the panel, so that nothing on it is shown as under the mouse.
 park_mouse() { xdotool mousemove 2 2; }
 
@@ -55,6 +69,7 @@ button_y=$((wy + 94))
 
 before="$(top_level_windows)"
 xdotool mousemove "$button_x" "$button_y" click 1
+wait_for 10 "the actions menu" other_window_is_new "$before"
 settle
 menu="$(new_window "$before")"
 [ -n "$menu" ] || fail "the actions menu did not open"
@@ -63,6 +78,7 @@ menu_x="${menu#*+}"; menu_x="${menu_x%%+*}"; menu_y="${menu##*+}"
 # "Save As..." is the menu's first item.
 # The mouse stays where the item was, over the panel, as a user's does.
 xdotool mousemove $((menu_x + 40)) $((menu_y + 14)) click 1
+wait_for 10 "the name dialog" other_window_is_new "$before" "$menu"
 settle
 dialog="$(new_window "$before")"
 [ -n "$dialog" ] || fail "the name dialog did not open"
@@ -70,6 +86,7 @@ dialog="$(new_window "$before")"
 xwd -root -silent -out "$work/dialog_open.xwd"
 
 xdotool key Escape
+wait_for 10 "the dialog to close" no_other_window "$before"
 settle
 [ -z "$(new_window "$before")" ] || fail "the dialog did not close"
 xwd -root -silent -out "$work/dialog_closed.xwd"
