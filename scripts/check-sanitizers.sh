@@ -114,13 +114,14 @@ check() {
     return "$status"
 }
 
-# The signal quit test types into the panel, which this build misses for seconds after the
-# window shows and then handles slowly (over 100 s for the test); the two cases without JACK
-# quit the program here by SIGINT through the same handler.
+# The two standalone cases that type and click into the panel stay with the Release suite: this
+# build misses input for seconds after the window shows and then handles it slowly (over 100 s
+# for the signal quit test). The two cases without JACK quit the program here by SIGINT through
+# the same handler, and the unit tests cover the panel's repaints here.
 check_debug_asan() {
     local debug_options="-O1;-g1" debug_framework_options="-O0" build_targets=()
     check debug-asan Debug "-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-        -E '^standalone\.quit_signals$'
+        -E '^standalone\.(quit_signals|uncovered_panel)$'
 }
 
 # ThreadSanitizer looks at code that runs threads of its own: the update check (and every panel,
@@ -133,14 +134,14 @@ tsan_cases='^(UpdateCheckTest|Processor|Bypass|EditorFixture|PanelRepaint|Preset
 # other host tests already restore states there beside the plug-in's message thread. The JACK
 # loopback needs the program to keep up with the server in real time, which it cannot at
 # ThreadSanitizer's speed (the take comes out misaligned), and the framework's own JACK device
-# reports there. AddressSanitizer runs both. The signal quit test types into the panel, which
-# the program takes 20 s and more to handle under ThreadSanitizer (over a minute on a loaded
-# machine); the two cases without JACK quit the program there by SIGINT through the same
-# handler.
+# reports there. AddressSanitizer runs both. The signal quit and uncovered-panel tests type and
+# click into the panel, which the program takes 20 s and more to handle under ThreadSanitizer
+# (over a minute on a loaded machine); the two cases without JACK quit the program there by
+# SIGINT through the same handler.
 check_tsan() {
     local debug_options="" debug_framework_options="" build_targets=(quenlow_tests quenlow_testhost Quenlow_Standalone quenlow_jack_probe)
     check tsan Release "-fsanitize=thread -g1" -R "$tsan_cases" \
-        -E '^(host\.damaged_states|standalone\.jack_loopback|standalone\.quit_signals)$'
+        -E '^(host\.damaged_states|standalone\.(jack_loopback|quit_signals|uncovered_panel))$'
 }
 
 mode="${1:-${QUENLOW_CHECKS:-all}}"
