@@ -19,6 +19,10 @@ require jackd jack_lsp
 # behind for good (one name per process would fill the slots after a few killed runs).
 export JACK_DEFAULT_SERVER="quenlow-test"
 export JACK_NO_START_SERVER=1
+# Test runs beside this one on the same machine would start a server of the same name: the
+# later one waits for the earlier one to finish with it.
+exec 8>"${TMPDIR:-/tmp}/quenlow-jack-server.lock"
+flock -w 180 8 || fail "another test run kept the JACK test server for 180 s"
 
 # --sync: the server waits for every client in each cycle, so a busy machine delays the cycle
 # instead of dropping a client's output from it.

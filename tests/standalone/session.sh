@@ -49,7 +49,8 @@ trap 'exit 130' INT TERM HUP
 start() {
     local name="$1" signal="$2"
     shift 2
-    timeout -s "$signal" -k 60 "$lifetime" "$@" >"$work/$name.log" 2>&1 &
+    # The machine-wide locks below stay with this script, not with what it starts.
+    timeout -s "$signal" -k 60 "$lifetime" "$@" >"$work/$name.log" 2>&1 7>&- 8>&- &
     last_pid=$!
     started_pids=("$last_pid" "${started_pids[@]}")
     stop_signal[$last_pid]="$signal"
@@ -86,12 +87,17 @@ require() {
 # A private X server on the first free display; sets DISPLAY.
 start_display() {
     require Xvfb xwininfo
+    # X servers that test runs beside this one (another checkout's, say) start at the same
+    # moment can reach for the same display: one start at a time on the machine.
+    exec 7>"${TMPDIR:-/tmp}/quenlow-display-start.lock"
+    flock -w 60 7 || fail "another test run held the X server start for 60 s"
     : >"$work/display"
     start xvfb TERM Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display"
     wait_for 20 "the X server" grep -q '[0-9]' "$work/display"
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     # On a loaded machine a program started at once has been seen not to get through.
     wait_for 20 "the X server's first client" xwininfo -root
+    exec 7>&-
 }
 
 # window_id TITLE: the first top-level window with this title on the private display.
