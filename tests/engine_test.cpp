@@ -977,13 +977,16 @@ TEST (Engine, MovingWetBelowOneStartsTheDryFiltersFromTheRecentDrySignal)
     // Fully wet, the dry signal skips the clipper's filters. When the mix turns partial they
     // first run over the previous block's dry signal, so the dry half comes in as if they had
     // been running all along, rather than with the click of filters starting from silence in
-    // the middle of the signal (about -4 dB against the signal here). With 512-sample blocks
-    // the filters' memory is covered completely; 64 samples cover most of it.
+    // the middle of the signal. The mix ramps to its new value across the first partial block,
+    // which differs from a steady half-wet run by the clipper's small-signal gain on the ramp
+    // (about -50 dB here). A short block leaves the click little room under the ramp (-28 dB
+    // here without the history); after the ramp, 512 samples of history cover the filters'
+    // memory completely and 64 most of it.
     const struct
     {
         int blockLength;
-        float worstDb;
-    } cases[] = { { 512, -100.0f }, { 64, -30.0f } };
+        float duringRampDb, afterRampDb;
+    } cases[] = { { 512, -45.0f, -200.0f }, { 64, -45.0f, -65.0f } };
 
     for (const auto& c : cases)
     {
@@ -1008,10 +1011,15 @@ TEST (Engine, MovingWetBelowOneStartsTheDryFiltersFromTheRecentDrySignal)
             switched.processBlock (out, b * c.blockLength, c.blockLength);
         }
 
-        float worst = 0.0f;
-        for (size_t channel = 0; channel < 2; ++channel)
-            for (size_t n = switchBlock * (size_t) c.blockLength; n < out[0].size(); ++n)
-                worst = std::max (worst, std::abs (out[channel][n] - expected[channel][n]));
-        EXPECT_LE (20.0f * std::log10 (worst / amplitude + 1.0e-12f), c.worstDb) << c.blockLength << "-sample blocks";
+        const auto worstDbFrom = [&] (size_t first)
+        {
+            float worst = 0.0f;
+            for (size_t channel = 0; channel < 2; ++channel)
+                for (size_t n = first; n < out[0].size(); ++n)
+                    worst = std::max (worst, std::abs (out[channel][n] - expected[channel][n]));
+            return 20.0f * std::log10 (worst / amplitude + 1.0e-12f);
+        };
+        EXPECT_LE (worstDbFrom (switchBlock * (size_t) c.blockLength), c.duringRampDb) << c.blockLength << "-sample blocks";
+        EXPECT_LE (worstDbFrom ((switchBlock + 1) * (size_t) c.blockLength), c.afterRampDb) << c.blockLength << "-sample blocks";
     }
 }
